@@ -1,0 +1,61 @@
+#pragma once
+// The Console: the screen model and the keyboard as the program uses them.
+// Every call first looks for the break key.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/screen.hpp"
+#include "console/terminal.hpp"
+
+namespace hiscat {
+
+enum class FieldKind { Text, Number };
+
+struct FieldAnswer {
+  std::string text;    // FieldKind::Text
+  float number = 0.0f; // FieldKind::Number
+};
+
+class Console {
+ public:
+  explicit Console(Terminal& terminal) : terminal_(terminal) {}
+
+  void clearScreen();
+  void setColors(int foreground, int background);
+  void moveTo(int row, int column);
+  void writeText(std::string_view text);
+  void writeLine(std::string_view text);
+
+  // Shows the prompt and "? ", lets the user type and edit one line and
+  // repeats with "Redo from start" until the answer's rule accepts it.
+  FieldAnswer readField(std::string_view prompt, FieldKind kind);
+  std::string readText(std::string_view prompt) { return readField(prompt, FieldKind::Text).text; }
+  float readNumber(std::string_view prompt) { return readField(prompt, FieldKind::Number).number; }
+
+  // One waiting key as one byte, or 0 and a scan code; "" at once when none.
+  std::string pollKey();
+  // Calls pollKey until it gives a key, blocking between polls.
+  std::string waitForKey();
+
+  // Sends the final picture; the cursor stays hidden at the model's cursor.
+  void present();
+
+  const Screen& screen() const { return screen_; }
+  Screen& screen() { return screen_; }
+
+ private:
+  void checkBreak();
+  [[noreturn]] void breakProgram();
+  // Presents the screen with the cursor in this shape and blocks for a key;
+  // ends the program on the break key and at the end of input.
+  KeyEvent waitKey(CursorShape shape);
+
+  Terminal& terminal_;
+  Screen screen_;
+  // A key that waitForKey's blocking read took, handed to the next pollKey.
+  std::optional<KeyEvent> lookahead_;
+};
+
+}  // namespace hiscat

@@ -1,0 +1,24 @@
+#pragma once
+// How numbers become text and text becomes numbers.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace hiscat {
+
+// Sign position, at most 7 significant digits in fixed or exponent form, and
+// one trailing blank: " 1500 ", "-1.234568E+07 ".
+std::string formatSingle(float value);
+// Sign position, digits, one trailing blank: "-32768 ".
+std::string formatInteger(std::int16_t value);
+
+enum class NumberRules { Keyboard, File };
+
+// The single that a typed answer or a data file field holds. With the
+// keyboard rules an answer with anything after its number is rejected
+// (nullopt); the file rules never reject. Raises Overflow or Type mismatch.
+std::optional<float> parseNumber(std::string_view text, NumberRules rules);
+
+}  // namespace hiscat

@@ -1,0 +1,52 @@
+#pragma once
+// The only code that knows the terminal: raw mode, key bytes in, escape
+// sequences out, signals, and putting the terminal back as it was.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "console/render.hpp"
+#include "console/terminal.hpp"
+
+namespace hiscat {
+
+struct TerminalSize {
+  int columns;
+  int rows;
+};
+
+// The size of the terminal on this descriptor, if it is one.
+std::optional<TerminalSize> terminalSize(int fd);
+
+class PosixTerminal final : public Terminal {
+ public:
+  // Enters raw mode when input is a terminal and installs the signal
+  // handling. Only one may exist at a time. Glyphs and typed characters
+  // follow the locale's character set (see localeGlyphMode), or `mode`.
+  PosixTerminal(int inputFd, int outputFd);
+  PosixTerminal(int inputFd, int outputFd, GlyphMode mode);
+  ~PosixTerminal() override;
+  PosixTerminal(const PosixTerminal&) = delete;
+  PosixTerminal& operator=(const PosixTerminal&) = delete;
+
+  void present(const Screen& screen, CursorShape cursor) override;
+  std::optional<KeyEvent> readKey(bool wait) override;
+  void bell() override;
+  bool takeBreak() override;
+  void discardTypedKeys() override;
+
+  // Shows the cursor, resets its shape and the colours, and restores the
+  // saved modes. Safe to call more than once.
+  void restore();
+
+  // UTF-8 when the current LC_CTYPE locale's character set is UTF-8, else
+  // the DEC special graphics fallback (input then is single bytes).
+  static GlyphMode localeGlyphMode();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace hiscat

@@ -1,0 +1,31 @@
+#pragma once
+// What the Console needs of a terminal. The POSIX back end implements it for
+// a real terminal; tests implement it with scripted keys.
+
+#include <optional>
+
+#include "console/key.hpp"
+#include "console/screen.hpp"
+
+namespace hiscat {
+
+enum class CursorShape { Hidden, Underline, Block };
+
+class Terminal {
+ public:
+  virtual ~Terminal() = default;
+
+  // Brings the terminal up to date with the screen model, the cursor shown at
+  // the model's cursor in the given shape (or hidden).
+  virtual void present(const Screen& screen, CursorShape cursor) = 0;
+  // The next key; blocks without using the processor when wait is true,
+  // returns nothing at once when wait is false and no key is waiting.
+  virtual std::optional<KeyEvent> readKey(bool wait) = 0;
+  virtual void bell() = 0;
+  // True once for each break (SIGINT) noticed since the last call.
+  virtual bool takeBreak() = 0;
+  // Drops keys typed but not yet read.
+  virtual void discardTypedKeys() = 0;
+};
+
+}  // namespace hiscat

@@ -1,0 +1,50 @@
+#pragma once
+// The loaded data and the fixed arrays of a run. Arrays are indexed from 1,
+// as the program counts rows, and every access is bounds-checked.
+
+#include <array>
+#include <cstdint>
+
+#include "console/failure.hpp"
+
+namespace hiscat {
+
+constexpr int MaxRows = 1500;
+
+template <typename T, int Size>
+class CheckedArray {
+ public:
+  T& operator[](int index) {
+    check(index);
+    return items_[index - 1];
+  }
+  const T& operator[](int index) const {
+    check(index);
+    return items_[index - 1];
+  }
+  static constexpr int size() { return Size; }
+
+ private:
+  static void check(int index) {
+    if (index < 1 || index > Size) raiseFailure(FailureNumber::SubscriptOutOfRange);
+  }
+  std::array<T, Size> items_{};
+};
+
+using Column = CheckedArray<float, MaxRows>;
+
+struct DataSet {
+  Column xColumn;
+  Column yColumn;
+  std::int16_t rowCount = 0;
+  std::int16_t overLimit = 0;  // 1 when the file held more than MaxRows rows
+};
+
+struct ValueRange {
+  float min = 0.0f;
+  float max = 0.0f;
+};
+
+enum class PlotKind { Histogram, Scatter };
+
+}  // namespace hiscat

@@ -1,0 +1,16 @@
+#pragma once
+// The two plots and the result panel that ends both.
+
+#include "console/console.hpp"
+#include "flow/run_state.hpp"
+
+namespace hiscat {
+
+// Rescales, bins and draws the bars, then shows the result panel.
+void drawHistogram(Console& console, RunState& state);
+// Maps every row to a cell, draws the marks, then shows the result panel.
+void drawScatterPlot(Console& console, RunState& state);
+// Draws the panel beside the plot and waits for any key.
+void showResultPanel(Console& console, const RunState& state, PlotKind kind);
+
+}  // namespace hiscat

@@ -1,0 +1,26 @@
+#pragma once
+// The per-axis transform menus and their arithmetic.
+
+#include "console/console.hpp"
+#include "data/data_set.hpp"
+#include "flow/run_state.hpp"
+
+namespace hiscat {
+
+enum class Axis { X, Y };
+
+struct AxisTransform {
+  enum class Kind { None, Log, Ln, Power };
+  Kind kind = Kind::None;
+  float exponent = 0.0f;
+};
+
+// Offers the x menu (and for Scatter the y menu) where the raw minimum is
+// above 0, applying each chosen transform at once.
+void offerTransforms(Console& console, RunState& state, PlotKind kind);
+// Shows the axis's menu until an accepted answer; reads the exponent for Power.
+AxisTransform askTransform(Console& console, RunState& state, Axis axis);
+// Replaces column[1..count] in place.
+void applyTransform(const AxisTransform& transform, Column& column, int count);
+
+}  // namespace hiscat

@@ -1,0 +1,71 @@
+#pragma once
+// A terminal for tests: keys come from a script, the screen is the model
+// itself, and every presented frame, bell and cursor shape is recorded.
+
+#include <deque>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/terminal.hpp"
+
+namespace hiscat::testing {
+
+class VirtualTerminal : public Terminal {
+ public:
+  VirtualTerminal() = default;
+
+  // Queue keys: typed characters of a text, then any special keys.
+  VirtualTerminal& type(std::string_view text);
+  VirtualTerminal& press(Key key, std::uint8_t code = 0);
+  VirtualTerminal& enter() { return press(Key::Enter); }
+  // A break arrives as a signal after this many more keys have been read.
+  void breakAfterKeys(int keys) { breakCountdown_ = keys; }
+  // Keys the user presses only after typed keys were discarded (the answer
+  // to "Hit any key to return to system"); held back until then.
+  VirtualTerminal& pressAfterDiscard(Key key, std::uint8_t code = 0);
+
+  // What one present showed: the cursor shape and where the cursor stood.
+  struct Frame {
+    CursorShape cursor;
+    int row;
+    int column;
+  };
+
+  void present(const Screen& screen, CursorShape cursor) override;
+  // An empty script answers EndOfInput, so a test never waits forever.
+  std::optional<KeyEvent> readKey(bool wait) override;
+  void bell() override { ++bells_; }
+  bool takeBreak() override;
+  void discardTypedKeys() override;
+
+  int bells() const { return bells_; }
+  int presents() const { return presents_; }
+  CursorShape lastCursor() const { return lastCursor_; }
+  const std::vector<Frame>& frames() const { return frames_; }
+  // The screen as last presented (blank and unknown before the first present).
+  const Screen& presentedScreen() const { return presentedScreen_; }
+  int discards() const { return discards_; }
+  std::size_t keysLeft() const { return keys_.size(); }
+
+ private:
+  std::deque<KeyEvent> keys_;
+  std::deque<KeyEvent> afterDiscard_;
+  std::vector<Frame> frames_;
+  Screen presentedScreen_;
+  int discards_ = 0;
+  int bells_ = 0;
+  int presents_ = 0;
+  int breakCountdown_ = -1;
+  bool breakPending_ = false;
+  CursorShape lastCursor_ = CursorShape::Hidden;
+};
+
+// The rows of a screen as text, code page 437 codes 176..223 and the like
+// shown as their UTF-8 glyphs so that expectations read like the screen.
+std::string screenRow(const Screen& screen, int row);
+// Rows first..last joined by "\n", trailing blanks of each row removed.
+std::string screenText(const Screen& screen, int first = 1, int last = Screen::Rows);
+
+}  // namespace hiscat::testing
