@@ -1,0 +1,85 @@
+#include "data/posix_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+
+#include "console/failure.hpp"
+
+namespace hiscat {
+
+namespace {
+
+constexpr std::size_t BufferSize = 64 * 1024;
+
+class PosixFile final : public ByteSource {
+ public:
+  PosixFile() : buffer_(std::make_unique<unsigned char[]>(BufferSize)) {}
+  ~PosixFile() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  PosixFile(const PosixFile&) = delete;
+  PosixFile& operator=(const PosixFile&) = delete;
+
+  // Opens and checks the file; the descriptor is owned from the moment it
+  // exists, so a refusal never leaks it.
+  void openRegular(const std::string& name) {
+    do {
+      // O_NONBLOCK keeps the open itself from waiting (a FIFO without a
+      // writer); it has no effect on reading a regular file.
+      fd_ = ::open(name.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    } while (fd_ < 0 && errno == EINTR);
+    if (fd_ < 0) raiseFailure(FailureNumber::FileNotFound);
+    struct stat status {};
+    if (::fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode)) {
+      raiseFailure(FailureNumber::FileNotFound);
+    }
+  }
+
+  int next() override {
+    if (position_ == filled_ && !refill()) return -1;
+    return buffer_[position_++];
+  }
+
+ private:
+  bool refill() {
+    if (ended_) return false;
+    for (;;) {
+      const ssize_t got = ::read(fd_, buffer_.get(), BufferSize);
+      if (got > 0) {
+        position_ = 0;
+        filled_ = static_cast<std::size_t>(got);
+        return true;
+      }
+      if (got == 0) {
+        ended_ = true;
+        return false;
+      }
+      if (errno != EINTR) raiseFailure(FailureNumber::FileNotFound);
+    }
+  }
+
+  std::unique_ptr<unsigned char[]> buffer_;
+  std::size_t position_ = 0;
+  std::size_t filled_ = 0;
+  int fd_ = -1;
+  bool ended_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<ByteSource> PosixFileOpener::open(const std::string& name) {
+  // The system cannot be given a name holding a NUL; cutting it there would
+  // open a different file.
+  if (name.empty() || name.find('\0') != std::string::npos) {
+    raiseFailure(FailureNumber::FileNotFound);
+  }
+  auto file = std::make_unique<PosixFile>();
+  file->openRegular(name);
+  return file;
+}
+
+}  // namespace hiscat

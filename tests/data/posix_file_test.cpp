@@ -1,0 +1,133 @@
+#include "data/posix_file.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "console/failure.hpp"
+
+namespace hiscat {
+namespace {
+
+using namespace std::string_literals;
+
+int openDescriptors() {
+  int count = 0;
+  DIR* dir = ::opendir("/proc/self/fd");
+  if (dir == nullptr) return -1;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (entry->d_name[0] != '.') ++count;
+  }
+  ::closedir(dir);
+  return count;
+}
+
+class PosixFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = ::testing::TempDir() + "hiscat-posix-file-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    for (const std::string& path : created_) ::unlink(path.c_str());
+    ::rmdir(dir_.c_str());
+  }
+  std::string path(const std::string& name) {
+    created_.push_back(dir_ + "/" + name);
+    return created_.back();
+  }
+  std::string write(const std::string& name, const std::string& bytes) {
+    const std::string file = path(name);
+    std::ofstream(file, std::ios::binary) << bytes;
+    return file;
+  }
+  static std::string readAll(ByteSource& source) {
+    std::string bytes;
+    for (int byte = source.next(); byte >= 0; byte = source.next()) bytes.push_back(static_cast<char>(byte));
+    return bytes;
+  }
+  FailureNumber refusal(const std::string& name) {
+    try {
+      opener_.open(name);
+    } catch (const Failure& failure) {
+      return failure.number();
+    }
+    ADD_FAILURE() << name << " was opened";
+    return FailureNumber{};
+  }
+
+  PosixFileOpener opener_;
+  std::string dir_;
+  std::vector<std::string> created_;
+};
+
+TEST_F(PosixFileTest, ReadsBackEveryByteThenStaysAtTheEnd) {
+  // Longer than one read buffer, with every byte value in it.
+  std::string bytes;
+  for (int i = 0; i < 200000; ++i) bytes.push_back(static_cast<char>((i * 7 + i / 256) & 0xff));
+  bytes += "\0\x1a\r\n\xff"s;
+  const std::string file = write("data.txt", bytes);
+  const auto source = opener_.open(file);
+  EXPECT_EQ(readAll(*source), bytes);
+  EXPECT_EQ(source->next(), -1);
+  EXPECT_EQ(source->next(), -1);
+}
+
+TEST_F(PosixFileTest, EmptyFileEndsAtOnce) {
+  const auto source = opener_.open(write("empty.txt", ""));
+  EXPECT_EQ(source->next(), -1);
+}
+
+TEST_F(PosixFileTest, ReopeningStartsAtTheBeginning) {
+  const std::string file = write("data.txt", "12\r\n");
+  for (int pass = 0; pass < 2; ++pass) {
+    const auto source = opener_.open(file);
+    EXPECT_EQ(source->next(), '1');
+  }
+}
+
+TEST_F(PosixFileTest, AnythingButARegularFileIsRefused) {
+  const std::string fifo = path("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string linkedDir = path("dir-link");
+  ASSERT_EQ(::symlink(dir_.c_str(), linkedDir.c_str()), 0);
+  const std::string names[] = {
+      dir_ + "/missing.txt", dir_ + "/missing/data.txt", dir_, linkedDir, fifo, "/dev/null", "/dev/zero", "",
+      write("cut.txt", "1\r\n") + "\0.extra"s,
+  };
+  for (const std::string& name : names) {
+    SCOPED_TRACE(testing::PrintToString(name));
+    EXPECT_EQ(refusal(name), FailureNumber::FileNotFound);
+  }
+}
+
+TEST_F(PosixFileTest, UnreadableFileIsRefused) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads any file";
+  const std::string file = write("secret.txt", "1\r\n");
+  ASSERT_EQ(::chmod(file.c_str(), 0), 0);
+  EXPECT_EQ(refusal(file), FailureNumber::FileNotFound);
+}
+
+TEST_F(PosixFileTest, DescriptorIsClosedOnDestructionAndOnRefusal) {
+  const std::string file = write("data.txt", "1\r\n");
+  const int before = openDescriptors();
+  ASSERT_GT(before, 0);
+  {
+    const auto source = opener_.open(file);
+    EXPECT_EQ(openDescriptors(), before + 1);
+  }
+  EXPECT_EQ(openDescriptors(), before);
+  refusal(dir_);
+  EXPECT_EQ(openDescriptors(), before);
+}
+
+}  // namespace
+}  // namespace hiscat
