@@ -1,0 +1,341 @@
+#include "console/number_text.hpp"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <system_error>
+
+#include "console/failure.hpp"
+
+namespace hiscat {
+
+namespace {
+
+// ---- Writing numbers --------------------------------------------------------
+
+// Adds one to the last digit of digits[0..count), carrying leftwards. Returns
+// true when the carry runs out of the first digit: the digits are then all
+// zeros and the caller writes a single 1 one decade higher.
+bool incrementDigits(char* digits, int count) {
+  for (int i = count - 1; i >= 0; --i) {
+    if (digits[i] != '9') {
+      ++digits[i];
+      return false;
+    }
+    digits[i] = '0';
+  }
+  return true;
+}
+
+int withoutTrailingZeros(const char* digits, int count) {
+  while (count > 1 && digits[count - 1] == '0') --count;
+  return count;
+}
+
+}  // namespace
+
+std::string formatSingle(float value) {
+  std::string text;
+  text.reserve(14);
+  text += std::signbit(value) && value != 0 ? '-' : ' ';
+  if (value == 0) return text + "0 ";
+  // Never produced by the program's arithmetic, which fails instead.
+  if (std::isnan(value)) return " NAN ";
+  if (std::isinf(value)) return text + "INF ";
+
+  // Exact decimal expansion of the magnitude: a single has at most 112
+  // significant decimal digits, so 120 digits after the first are exact.
+  std::array<char, 160> exact{};
+  double magnitude = std::fabs(static_cast<double>(value));
+  auto [end, error] = std::to_chars(exact.data(), exact.data() + exact.size(), magnitude,
+                                    std::chars_format::scientific, 120);
+  (void)error;  // the buffer is large enough
+  // exact holds "d.ddd...de±XX": the first 17 digits decide both roundings.
+  std::array<char, 17> digits{};
+  digits[0] = exact[0];
+  for (int i = 1; i < 17; ++i) digits[i] = exact[i + 1];
+  int decade = 0;  // |value| = d.ddd... x 10^decade
+  {
+    const char* exponentText = exact.data() + 123;  // just past the 'e'
+    if (*exponentText == '+') ++exponentText;
+    std::from_chars(exponentText, end, decade);
+  }
+
+  // 16 significant digits, halves up: the exact 17th digit decides.
+  int count = 16;
+  if (digits[16] >= '5' && incrementDigits(digits.data(), 16)) {
+    digits[0] = '1';
+    count = 1;
+    ++decade;
+  }
+  count = withoutTrailingZeros(digits.data(), count);
+  // 7 significant digits, deciding by the 8th digit alone.
+  if (count > 7) {
+    bool carriedOut = digits[7] >= '5' && incrementDigits(digits.data(), 7);
+    count = 7;
+    if (carriedOut) {
+      digits[0] = '1';
+      count = 1;
+      ++decade;
+    }
+    count = withoutTrailingZeros(digits.data(), count);
+  }
+
+  // |value| = D x 10^lastPlace with D the count digits.
+  int lastPlace = decade - count + 1;
+  int beforePoint = decade + 1;
+  if (lastPlace >= -7 && beforePoint <= 7) {
+    if (beforePoint <= 0) {
+      text += '.';
+      text.append(static_cast<std::size_t>(-beforePoint), '0');
+      text.append(digits.data(), static_cast<std::size_t>(count));
+    } else if (beforePoint < count) {
+      text.append(digits.data(), static_cast<std::size_t>(beforePoint));
+      text += '.';
+      text.append(digits.data() + beforePoint, static_cast<std::size_t>(count - beforePoint));
+    } else {
+      text.append(digits.data(), static_cast<std::size_t>(count));
+      text.append(static_cast<std::size_t>(beforePoint - count), '0');
+    }
+  } else {
+    text += digits[0];
+    if (count > 1) {
+      text += '.';
+      text.append(digits.data() + 1, static_cast<std::size_t>(count - 1));
+    }
+    text += 'E';
+    text += decade < 0 ? '-' : '+';
+    int shown = decade < 0 ? -decade : decade;
+    text += static_cast<char>('0' + shown / 10);
+    text += static_cast<char>('0' + shown % 10);
+  }
+  text += ' ';
+  return text;
+}
+
+std::string formatInteger(std::int16_t value) {
+  std::string text(1, value < 0 ? '-' : ' ');
+  int magnitude = value < 0 ? -int{value} : int{value};
+  text += std::to_string(magnitude);
+  text += ' ';
+  return text;
+}
+
+// ---- Reading numbers --------------------------------------------------------
+
+namespace {
+
+constexpr int End = -1;
+
+bool isIgnoredBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool isDigit(int c) { return c >= '0' && c <= '9'; }
+int upper(int c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
+
+// Walks the characters of one number. Blanks inside a number are ignored, but
+// a number never ends with blanks taken: the suffix must follow its last
+// character directly, and what comes after is judged from there.
+class NumberScanner {
+ public:
+  explicit NumberScanner(std::string_view text) : text_(text) {}
+
+  // The next character past any blanks, upper-cased, or End; not taken yet.
+  int peek() {
+    look_ = pos_;
+    while (look_ < text_.size() && isIgnoredBlank(text_[look_])) ++look_;
+    return look_ < text_.size() ? upper(static_cast<unsigned char>(text_[look_])) : End;
+  }
+  // Takes the character the last peek returned.
+  void take() { pos_ = look_ + 1; }
+
+  // The character right after the last one taken, with no blank skipped.
+  int following() const {
+    return pos_ < text_.size() ? static_cast<unsigned char>(text_[pos_]) : End;
+  }
+  void takeFollowing() { ++pos_; }
+
+  // True if only blanks, tabs and line feeds remain.
+  bool restIsEmpty() const {
+    for (std::size_t i = pos_; i < text_.size(); ++i) {
+      char c = text_[i];
+      if (c != ' ' && c != '\t' && c != '\n') return false;
+    }
+    return true;
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t pos_ = 0;
+  std::size_t look_ = 0;
+};
+
+constexpr std::uint64_t Max32Bits = 0xFFFFFFFFu;
+
+// "&H1F", "&O17", "&17": an unsigned integer of at most 32 bits.
+float readBasedInteger(NumberScanner& scanner) {
+  scanner.take();  // the '&'
+  int base = 8;
+  int marker = scanner.peek();
+  if (marker == 'H') {
+    base = 16;
+    scanner.take();
+  } else if (marker == 'O') {
+    scanner.take();
+  }
+  std::uint64_t value = 0;
+  for (;;) {
+    int c = scanner.peek();
+    int digit = isDigit(c) ? c - '0' : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : base;
+    if (digit >= base) break;
+    scanner.take();
+    // Saturate: anything past 32 bits is a failure whatever follows.
+    if (value <= Max32Bits) value = value * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(digit);
+  }
+
+  switch (scanner.following()) {
+    case '%':
+      scanner.takeFollowing();
+      if (value > 32767) raiseFailure(FailureNumber::TypeMismatch);
+      return static_cast<float>(value);
+    case '&':
+      scanner.takeFollowing();
+      if (value > Max32Bits) raiseFailure(FailureNumber::TypeMismatch);
+      // Thirty-two bits read as two's complement, as sixteen are without a suffix.
+      return static_cast<float>(static_cast<std::int32_t>(static_cast<std::uint32_t>(value)));
+    case '!':
+    case '#':
+      scanner.takeFollowing();
+      if (value > Max32Bits) raiseFailure(FailureNumber::Overflow);
+      return static_cast<float>(value);
+    default:
+      // Without a suffix the number is a 16-bit integer: wider values do not fit.
+      if (value > 0xFFFF) raiseFailure(FailureNumber::Overflow);
+      return static_cast<float>(static_cast<std::int16_t>(static_cast<std::uint16_t>(value)));
+  }
+}
+
+constexpr int MaxSignificantDigits = 18;
+// Exponents are summed in 64 bits; past this the value is 0 or Overflow anyway.
+constexpr std::int64_t ExponentLimit = 1'000'000'000;
+
+struct DecimalNumber {
+  bool negative = false;
+  std::array<char, MaxSignificantDigits> digits{};
+  int count = 0;              // significant digits kept, none of them leading zeros
+  std::int64_t exponent = 0;  // value = digits x 10^exponent
+  bool pointOrExponent = false;
+};
+
+DecimalNumber scanDecimal(NumberScanner& scanner) {
+  DecimalNumber number;
+  int c = scanner.peek();
+  if (c == '+' || c == '-') {
+    number.negative = c == '-';
+    scanner.take();
+  }
+  bool point = false;
+  for (;;) {
+    c = scanner.peek();
+    if (isDigit(c)) {
+      scanner.take();
+      if (number.count == 0 && c == '0') {
+        if (point) --number.exponent;
+      } else if (number.count < MaxSignificantDigits) {
+        number.digits[static_cast<std::size_t>(number.count++)] = static_cast<char>(c);
+        if (point) --number.exponent;
+      } else if (!point) {
+        ++number.exponent;  // dropped, but it still counts for the magnitude
+      }
+      if (number.exponent < -ExponentLimit) number.exponent = -ExponentLimit;
+      if (number.exponent > ExponentLimit) number.exponent = ExponentLimit;
+    } else if (c == '.' && !point) {
+      scanner.take();
+      point = true;
+    } else {
+      break;
+    }
+  }
+  number.pointOrExponent = point;
+
+  if (c == 'E' || c == 'D') {
+    scanner.take();
+    number.pointOrExponent = true;
+    bool negativeExponent = false;
+    c = scanner.peek();
+    if (c == '+' || c == '-') {
+      negativeExponent = c == '-';
+      scanner.take();
+    }
+    std::int64_t written = 0;  // no digits: exponent 0
+    for (c = scanner.peek(); isDigit(c); c = scanner.peek()) {
+      scanner.take();
+      if (written < ExponentLimit) written = written * 10 + (c - '0');
+    }
+    number.exponent += negativeExponent ? -written : written;
+  }
+  return number;
+}
+
+// The integer a number without point or exponent holds, if it has at most
+// ten digits (anything longer is outside 32 bits).
+std::optional<std::int64_t> integerValue(const DecimalNumber& number) {
+  if (number.count + number.exponent > 10) return std::nullopt;
+  std::int64_t magnitude = 0;
+  for (int i = 0; i < number.count; ++i) magnitude = magnitude * 10 + (number.digits[static_cast<std::size_t>(i)] - '0');
+  for (std::int64_t i = 0; i < number.exponent; ++i) magnitude *= 10;
+  return number.negative ? -magnitude : magnitude;
+}
+
+void checkSuffix(NumberScanner& scanner, const DecimalNumber& number) {
+  int suffix = scanner.following();
+  if (suffix == '!' || suffix == '#') {
+    scanner.takeFollowing();
+  } else if (suffix == '%' || suffix == '&') {
+    scanner.takeFollowing();
+    std::int64_t low = suffix == '%' ? INT16_MIN : INT32_MIN;
+    std::int64_t high = suffix == '%' ? INT16_MAX : INT32_MAX;
+    std::optional<std::int64_t> value;
+    if (!number.pointOrExponent) value = integerValue(number);
+    if (!value || *value < low || *value > high) raiseFailure(FailureNumber::TypeMismatch);
+  }
+}
+
+float decimalValue(const DecimalNumber& number) {
+  if (number.count == 0) return 0.0f;
+  // |value| lies in [10^(magnitude-1), 10^magnitude).
+  std::int64_t magnitude = number.exponent + number.count;
+  if (magnitude >= 40) raiseFailure(FailureNumber::Overflow);  // at least 1E+39
+  if (magnitude < -50) return 0.0f;                           // below half the least single
+
+  // "ddd...e-nn": the kept digits and the exponent, converted exactly.
+  std::array<char, MaxSignificantDigits + 8> normal{};
+  char* out = normal.data();
+  for (int i = 0; i < number.count; ++i) *out++ = number.digits[static_cast<std::size_t>(i)];
+  *out++ = 'e';
+  out = std::to_chars(out, normal.data() + normal.size(), number.exponent).ptr;
+  double nearest = 0;
+  std::from_chars(normal.data(), out, nearest);  // within the double range by the tests above
+
+  float single = static_cast<float>(nearest);
+  if (std::isinf(single)) raiseFailure(FailureNumber::Overflow);
+  if (single == 0) return 0.0f;
+  return number.negative ? -single : single;
+}
+
+}  // namespace
+
+std::optional<float> parseNumber(std::string_view text, NumberRules rules) {
+  NumberScanner scanner(text);
+  float value = 0;
+  if (scanner.peek() == '&') {
+    value = readBasedInteger(scanner);
+  } else {
+    DecimalNumber number = scanDecimal(scanner);
+    checkSuffix(scanner, number);
+    value = decimalValue(number);
+  }
+  if (rules == NumberRules::Keyboard && !scanner.restIsEmpty()) return std::nullopt;
+  return value;
+}
+
+}  // namespace hiscat

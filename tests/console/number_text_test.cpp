@@ -1,0 +1,420 @@
+#include "console/number_text.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "console/failure.hpp"
+
+namespace hiscat {
+namespace {
+
+// Expectations show each blank as a middle dot, as number texts are usually
+// written down: "·1500·" is " 1500 ".
+std::string blanks(std::string_view shown) {
+  static constexpr std::string_view Dot = "\xC2\xB7";
+  std::string text;
+  for (std::size_t i = 0; i < shown.size();) {
+    if (shown.substr(i, Dot.size()) == Dot) {
+      text += ' ';
+      i += Dot.size();
+    } else {
+      text += shown[i++];
+    }
+  }
+  return text;
+}
+
+constexpr int Overflow = 6;
+constexpr int TypeMismatch = 13;
+
+// Outcome of a parse: a value, a rejection, or a failure number.
+struct Parsed {
+  std::optional<float> value;
+  int failure = 0;
+};
+
+Parsed parse(std::string_view text, NumberRules rules) {
+  Parsed parsed;
+  try {
+    parsed.value = parseNumber(text, rules);
+  } catch (const Failure& failure) {
+    parsed.failure = static_cast<int>(failure.number());
+  }
+  return parsed;
+}
+
+// ---- formatSingle ------------------------------------------------------------
+
+struct FormatCase {
+  float value;
+  const char* shown;
+};
+
+TEST(FormatSingle, ExactTexts) {
+  const FormatCase cases[] = {
+      {0.0f, "·0·"},
+      {-0.0f, "·0·"},
+      {1.0f, "·1·"},
+      {-1.0f, "-1·"},
+      {0.5f, "·.5·"},
+      {0.75f, "·.75·"},
+      {-5.5f, "-5.5·"},
+      {100.0f, "·100·"},
+      {1500.0f, "·1500·"},
+      {123.456f, "·123.456·"},
+      {123456.78f, "·123456.8·"},
+      {1234567.0f, "·1234567·"},
+      {1234567.5f, "·1234568·"},
+      {9999999.0f, "·9999999·"},
+      {10000000.0f, "·1E+07·"},
+      {12345678.0f, "·1.234568E+07·"},
+      {-12345678.0f, "-1.234568E+07·"},
+      {1E+11f, "·1E+11·"},
+      {-1E+11f, "-1E+11·"},
+      {FLT_MAX, "·3.402823E+38·"},
+      {-FLT_MAX, "-3.402823E+38·"},
+      {1.0f / 3.0f, "·.3333333·"},
+      {2.0f / 3.0f, "·.6666667·"},
+      {0.1f, "·.1·"},
+      {0.0001f, "·.0001·"},
+      {-0.001234f, "-.001234·"},
+      {0.0001234f, "·.0001234·"},
+      {0.00012345f, "·1.2345E-04·"},
+      {1E-07f, "·.0000001·"},
+      {1.2E-06f, "·.0000012·"},
+      {1.23E-06f, "·1.23E-06·"},
+      {1.5E-07f, "·1.5E-07·"},
+      {1E-08f, "·1E-08·"},
+      // 9999999.5 is the single 10000000.
+      {9999999.5f, "·1E+07·"},
+      // 99999.9921875: the 8th digit alone decides, and it is 2.
+      {99999.995f, "·99999.99·"},
+      {std::numeric_limits<float>::denorm_min(), "·1.401298E-45·"},
+      {FLT_MIN, "·1.175494E-38·"},
+      // Exactly halfway at the 7th digit: halves go up, not to even.
+      {123456.25f, "·123456.3·"},
+      {1234562.5f, "·1234563·"},
+      {0.5f + 0.25f + 0.125f, "·.875·"},
+      // A carry through every digit moves to the next decade.
+      {9999999.0f / 1e6f, "·9.999999·"},
+      {1E+12f, "·1E+12·"},  // 999999995904
+      {1E+13f, "·1E+13·"},  // 9999999827968
+      // The largest single below 1: seven nines, and the 8th digit is 4.
+      {0.99999994f, "·.9999999·"},
+      {65536.0f, "·65536·"},
+      {1e10f, "·1E+10·"},
+      {1e-10f, "·1E-10·"},
+      {1e38f, "·1E+38·"},
+  };
+  for (const FormatCase& c : cases) {
+    EXPECT_EQ(formatSingle(c.value), blanks(c.shown)) << "value " << c.value;
+  }
+}
+
+// Fixed form needs at most 7 digits before the point and its last digit at
+// most 7 places after it; each side is tried from both directions.
+TEST(FormatSingle, SwitchPoints) {
+  const FormatCase cases[] = {
+      {9999999.0f, "·9999999·"},       {10000000.0f, "·1E+07·"},
+      {1234567.0f, "·1234567·"},       {12345670.0f, "·1.234567E+07·"},
+      {1200000.0f, "·1200000·"},       {12000000.0f, "·1.2E+07·"},
+      {0.1234567f, "·.1234567·"},      {0.01234567f, "·1.234567E-02·"},
+      {0.0000001f, "·.0000001·"},      {0.00000012f, "·1.2E-07·"},
+      {0.0000012f, "·.0000012·"},      {0.00000123f, "·1.23E-06·"},
+      {0.00000001f, "·1E-08·"},        {0.000001f, "·.000001·"},
+      {1.234567f, "·1.234567·"},       {12.34567f, "·12.34567·"},
+      {-0.0000001f, "-.0000001·"},     {-0.00000012f, "-1.2E-07·"},
+  };
+  for (const FormatCase& c : cases) {
+    EXPECT_EQ(formatSingle(c.value), blanks(c.shown)) << "value " << c.value;
+  }
+}
+
+TEST(FormatInteger, ExactTexts) {
+  const std::pair<std::int16_t, const char*> cases[] = {
+      {0, "·0·"},         {5, "·5·"},          {1500, "·1500·"}, {-1, "-1·"},
+      {32767, "·32767·"}, {-32768, "-32768·"}, {-10, "-10·"},
+  };
+  for (const auto& [value, shown] : cases) {
+    EXPECT_EQ(formatInteger(value), blanks(shown)) << value;
+  }
+}
+
+// ---- parseNumber -----------------------------------------------------------
+
+struct ParseCase {
+  const char* text;
+  float expected;
+};
+
+TEST(ParseNumberKeyboard, AcceptedAnswers) {
+  const ParseCase cases[] = {
+      {"", 0},
+      {"···", 0},
+      {"-", 0},
+      {".", 0},
+      {"+", 0},
+      {"1·000", 1000},
+      {"1e3", 1000},
+      {"1E3", 1000},
+      {"&H1F", 31},
+      {"&h1f", 31},
+      {"&HFFFF", -1},
+      {"&H10", 16},
+      {"&H8000", -32768},
+      {"&O17", 15},
+      {"&17", 15},
+      {"&", 0},
+      {"·&·H·1·F·", 31},
+      {"7.5", 7.5f},
+      {"·-·2", -2},
+      {"1\t5", 15},
+      {"\r\n1\r\n5\n", 15},
+      {"+5", 5},
+      {".5", 0.5f},
+      {"5.", 5},
+      {"-.25", -0.25f},
+      {"0.1", 0.1f},
+      {"00012.50", 12.5f},
+      {"1E", 1},
+      {"1e+", 1},
+      {"1E-", 1},
+      {"1·e·-·2", 0.01f},
+      {"1D2", 100},
+      {"2.5d-1", 0.25f},
+      {"1.5!", 1.5f},
+      {"2#", 2},
+      {"12%", 12},
+      {"-32768%", -32768},
+      {"32767%", 32767},
+      {"70000&", 70000},
+      {"-2147483648&", -2147483648.0f},
+      {"&H7FFF%", 32767},
+      {"&HFFFF&", 65535},
+      {"&HFFFFFFFF&", -1},
+      {"&HFFFF!", 65535},
+      {"%", 0},
+      {"1e-50", 0},
+      {"-1e-50", 0},
+      {"1e-45", std::numeric_limits<float>::denorm_min()},
+      {"3.4028235E+38", FLT_MAX},
+      {"-3.4028235E+38", -FLT_MAX},
+      {"1e-99999999999999999999999", 0},
+      {"0e99999999999999999999", 0},
+      {"0.00000000000000000000000000000000000000000000000000001e60", 1e7f},
+      {"123456789012345678901234", 1.2345678901234568e23f},
+      // Only 18 digits count. In full this lies just past the double halfway
+      // above 1 + 2^-24 and would end at 1 + 2^-23; its first 18 digits give
+      // the double 1 + 2^-24, a tie that goes to even.
+      {"1.000000059604644886412927462515654042363166809082031251", 1.0f},
+  };
+  for (const ParseCase& c : cases) {
+    Parsed parsed = parse(blanks(c.text), NumberRules::Keyboard);
+    ASSERT_EQ(parsed.failure, 0) << c.text;
+    ASSERT_TRUE(parsed.value.has_value()) << c.text;
+    EXPECT_EQ(*parsed.value, c.expected) << c.text;
+  }
+}
+
+TEST(ParseNumberKeyboard, RejectedAnswers) {
+  const char* cases[] = {
+      "1,000", "1000x", "2a", "1/2", "1,5", "1.2.3", "--5", "1·!", "1e3x", "&H1G", "&18",
+      "abc",   "-&H1F", "1%%",  "1·2x",
+  };
+  for (const char* text : cases) {
+    Parsed parsed = parse(blanks(text), NumberRules::Keyboard);
+    EXPECT_EQ(parsed.failure, 0) << text;
+    EXPECT_FALSE(parsed.value.has_value()) << text;
+  }
+}
+
+TEST(ParseNumber, Failures) {
+  const std::pair<const char*, int> cases[] = {
+      {"1E39", Overflow},
+      {"-1E39", Overflow},
+      {"1e400", Overflow},
+      {"1e99999999999999999999999", Overflow},
+      {"3.5E38", Overflow},
+      {"1234567890123456789012345678901234567890", Overflow},
+      {"&H10000", Overflow},
+      {"&HFFFFFFFFF!", Overflow},
+      {"40000%", TypeMismatch},
+      {"-32769%", TypeMismatch},
+      {"1.5%", TypeMismatch},
+      {"1.%", TypeMismatch},
+      {"1E2%", TypeMismatch},
+      {"3000000000&", TypeMismatch},
+      {"1.0&", TypeMismatch},
+      {"&H8000%", TypeMismatch},
+      {"&H100000000&", TypeMismatch},
+      // The suffix is judged before the magnitude.
+      {"1E39%", TypeMismatch},
+  };
+  for (const auto& [text, failure] : cases) {
+    EXPECT_EQ(parse(text, NumberRules::Keyboard).failure, failure) << text;
+    EXPECT_EQ(parse(text, NumberRules::File).failure, failure) << text;
+  }
+  // A failure wins over a rejection: the conversion comes first.
+  EXPECT_EQ(parse("1E39x", NumberRules::Keyboard).failure, Overflow);
+}
+
+// Halfway between the largest single and 2^128 the tie goes to 2^128, which
+// overflows; the double in between rounds first.
+TEST(ParseNumber, LargestSingleBoundary) {
+  EXPECT_EQ(parse("3.4028235677973364E+38", NumberRules::File).value, FLT_MAX);
+  EXPECT_EQ(parse("3.4028235677973365E+38", NumberRules::File).failure, Overflow);
+  // 2^128 - 2^103 in full: its first 18 digits still round to that double.
+  EXPECT_EQ(parse("340282356779733661637539395458142568448", NumberRules::File).failure, Overflow);
+  EXPECT_EQ(parse("340282356779733640000000000000000000000", NumberRules::File).value, FLT_MAX);
+}
+
+TEST(ParseNumberFile, FieldsNeverRejected) {
+  const ParseCase cases[] = {
+      {"7.5", 7.5f}, {"-3E2", -300}, {"12abc", 12}, {"abc", 0},   {"", 0},
+      {"1.5.2", 1.5f}, {"--5", 0},  {"1\t2", 12},  {"1,5", 1},  {"1·!", 1},
+      {"&H1G", 1},   {"1e3x", 1000}, {"1\r", 1},   {"·-·.5·xyz", -0.5f},
+  };
+  for (const ParseCase& c : cases) {
+    Parsed parsed = parse(blanks(c.text), NumberRules::File);
+    ASSERT_EQ(parsed.failure, 0) << c.text;
+    ASSERT_TRUE(parsed.value.has_value()) << c.text;
+    EXPECT_EQ(*parsed.value, c.expected) << c.text;
+  }
+}
+
+// ---- Round trip ------------------------------------------------------------
+
+// The decimal exponent of the leading digit of a nonzero magnitude.
+int decadeOf(double magnitude) {
+  int decade = static_cast<int>(std::floor(std::log10(magnitude)));
+  if (std::pow(10.0, decade + 1) <= magnitude) ++decade;
+  if (std::pow(10.0, decade) > magnitude) --decade;
+  return decade;
+}
+
+TEST(FormatSingle, ReadsBackWithinSeventhDigit) {
+  std::mt19937 generator(20240611);
+  int checked = 0;
+  while (checked < 5000) {
+    std::uint32_t bits = generator();
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    if (!std::isfinite(value)) continue;
+    ++checked;
+    std::string text = formatSingle(value);
+    ASSERT_LE(text.size(), 14u) << text;
+    ASSERT_EQ(text.back(), ' ') << text;
+    Parsed parsed = parse(text, NumberRules::Keyboard);
+    ASSERT_EQ(parsed.failure, 0) << text;
+    ASSERT_TRUE(parsed.value.has_value()) << text;
+    if (value == 0) {
+      EXPECT_EQ(*parsed.value, 0.0f);
+      continue;
+    }
+    double unit = std::pow(10.0, decadeOf(std::fabs(static_cast<double>(value))) - 6);
+    EXPECT_LE(std::fabs(static_cast<double>(*parsed.value) - value), unit)
+        << "value " << value << " text '" << text << "'";
+  }
+}
+
+// ---- Corpus ----------------------------------------------------------------
+
+// Significant digits of a decimal string, from its first to its last nonzero
+// digit: digits dropped past the 18th change nothing when they are all zero.
+int significantDigits(std::string_view text) {
+  int first = -1, last = -1, position = 0;
+  for (char c : text) {
+    if (c == 'e' || c == 'E') break;
+    if (c < '0' || c > '9') continue;
+    if (c != '0') {
+      if (first < 0) first = position;
+      last = position;
+    }
+    ++position;
+  }
+  return first < 0 ? 0 : last - first + 1;
+}
+
+float fromBits(std::string_view hex) {
+  std::uint64_t bits = std::stoull(std::string(hex), nullptr, 16);
+  double value;
+  std::memcpy(&value, &bits, sizeof value);
+  return static_cast<float>(value);  // the double, then the nearest single
+}
+
+TEST(ParseNumberCorpus, MatchesCorrectlyRoundedConversions) {
+  const std::filesystem::path folder = std::filesystem::path(HISCAT_CORPUS_DIR) / "parse-number";
+  if (!std::filesystem::is_directory(folder)) {
+    GTEST_SKIP() << "parse-number corpus not found at " << folder;
+  }
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().extension() == ".txt") files.push_back(entry.path());
+  }
+  ASSERT_FALSE(files.empty()) << "no .txt files in " << folder;
+
+  int exact = 0, truncated = 0, mismatches = 0;
+  for (const auto& file : files) {
+    std::ifstream in(file);
+    std::string line;
+    int lineNumber = 0;
+    while (std::getline(in, line)) {
+      ++lineNumber;
+      if (line.size() <= 31) continue;
+      std::string_view text = std::string_view(line).substr(31);
+      // Only the strings this parser reads whole as decimal numbers.
+      if (text.find_first_not_of("0123456789.eE+-") != std::string_view::npos) continue;
+      float expected = fromBits(std::string_view(line).substr(14, 16));
+      Parsed parsed = parse(text, NumberRules::File);
+      Parsed typed = parse(text, NumberRules::Keyboard);
+      bool agree = parsed.failure == typed.failure && parsed.value == typed.value;
+
+      bool ok;
+      if (significantDigits(text) <= 18) {
+        ++exact;
+        ok = std::isinf(expected) ? parsed.failure == Overflow
+                                  : parsed.failure == 0 && parsed.value == expected;
+      } else {
+        // Dropping digits past the 18th moves the value by less than a part in
+        // 10^17: at most to the neighbouring single, at a rounding boundary.
+        ++truncated;
+        if (parsed.failure == Overflow) {
+          ok = std::isinf(expected) || std::fabs(expected) == FLT_MAX;
+        } else if (parsed.failure != 0) {
+          ok = false;
+        } else if (std::isinf(expected)) {
+          ok = std::fabs(*parsed.value) == FLT_MAX;
+        } else {
+          float got = *parsed.value;
+          ok = got == expected || got == std::nextafter(expected, 0.0f) ||
+               got == std::nextafter(expected, 2 * expected);
+        }
+      }
+      if (!ok || !agree) {
+        ++mismatches;
+        ADD_FAILURE() << file.filename().string() << ":" << lineNumber << " '" << text
+                      << "' expected " << expected << " got "
+                      << (parsed.value ? *parsed.value : 0.0f) << " failure " << parsed.failure
+                      << (agree ? "" : " (keyboard rules differ)");
+        if (mismatches > 20) return;
+      }
+    }
+  }
+  RecordProperty("exact", exact);
+  RecordProperty("truncated", truncated);
+  EXPECT_GT(exact, 10000);
+  EXPECT_GT(truncated, 0);
+}
+
+}  // namespace
+}  // namespace hiscat
