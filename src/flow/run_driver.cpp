@@ -22,15 +22,17 @@ std::string upperCased(std::string_view text) {
 
 bool isBlankText(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
 
-}  // namespace
-
-std::string commandTail(std::string_view rawTail) {
+// The tail as typed: leading blanks dropped, cut at the first NUL or CR.
+std::string_view tailAsTyped(std::string_view rawTail) {
   const auto start = rawTail.find_first_not_of(' ');
   if (start == std::string_view::npos) return {};
-  std::string_view tail = rawTail.substr(start);
-  tail = tail.substr(0, tail.find_first_of(std::string_view("\0\r", 2)));
-  return upperCased(tail);
+  const std::string_view tail = rawTail.substr(start);
+  return tail.substr(0, tail.find_first_of(std::string_view("\0\r", 2)));
 }
+
+}  // namespace
+
+std::string commandTail(std::string_view rawTail) { return upperCased(tailAsTyped(rawTail)); }
 
 std::string joinArguments(int argc, const char* const* argv) {
   std::string joined;
@@ -51,7 +53,9 @@ void runProgram(Console& console, FileOpener& files, std::string_view rawTail) {
   if (tail.empty()) {
     askFileName(console, state);
   } else {
-    state.fileName = tail;
+    // Opened as typed: a Linux file system tells letter case apart. The
+    // failure message still shows the name upper-cased.
+    state.fileName = std::string(tailAsTyped(rawTail));
   }
   const PlotKind kind = askPlotKind(console, state);
   runPlotPath(console, state, kind, files);

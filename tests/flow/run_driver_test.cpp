@@ -165,9 +165,9 @@ TEST_F(RunDriver, FailureMessageUpperCasesTheTypedName) {
 TEST_F(RunDriver, ClosingScreenAfterThePanelKey) {
   std::string numbers;
   for (int i = 1; i <= 11; ++i) numbers += std::to_string(i) + "\r\n";
-  files.add("ELEVEN.TXT", numbers);
+  files.add("Eleven.txt", numbers);
   keys.enter().enter().type("q");
-  run("eleven.txt");
+  run("Eleven.txt");  // opened as typed, not upper-cased
   EXPECT_EQ(screenText(console.screen(), 1, 24),
             "\n\n\n\n\n\n\n\n\n\n\n\n\n\nHISCAT collapsed to DOS\n\n\n\n\n\n\n\n\n");
   EXPECT_EQ(console.screen().cursorRow(), 20);
