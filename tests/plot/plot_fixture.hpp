@@ -1,0 +1,66 @@
+#pragma once
+// A run with its data already loaded, drawn on a scripted terminal.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "console/console.hpp"
+#include "data/loader.hpp"
+#include "flow/run_state.hpp"
+#include "support/virtual_terminal.hpp"
+
+namespace hiscat {
+
+class PlotTest : public ::testing::Test {
+ protected:
+  // The values as the loader leaves them: columns, row count, raw ranges.
+  void load(const std::vector<float>& xs, const std::vector<float>& ys = {}) {
+    for (std::size_t i = 0; i < xs.size(); ++i) state.data.xColumn[static_cast<int>(i) + 1] = xs[i];
+    for (std::size_t i = 0; i < ys.size(); ++i) state.data.yColumn[static_cast<int>(i) + 1] = ys[i];
+    state.data.rowCount = static_cast<std::int16_t>(xs.size());
+    state.rawX = scanRange(state.data.xColumn, state.data.rowCount);
+    state.rawY = scanRange(state.data.yColumn, state.data.rowCount);
+  }
+
+  void loadPairs(const std::vector<std::pair<float, float>>& points) {
+    std::vector<float> xs;
+    std::vector<float> ys;
+    for (const auto& [x, y] : points) {
+      xs.push_back(x);
+      ys.push_back(y);
+    }
+    load(xs, ys);
+  }
+
+  std::string row(int number) const { return testing::screenRow(console.screen(), number); }
+  unsigned char code(int r, int c) const { return console.screen().cell(r, c).code; }
+  // Columns first..last of a row, as codes.
+  std::string cells(int r, int first, int last) const {
+    return console.screen().rowText(r).substr(static_cast<std::size_t>(first - 1),
+                                              static_cast<std::size_t>(last - first + 1));
+  }
+  bool screenIsBlank() const {
+    for (int r = 1; r <= Screen::Rows; ++r) {
+      if (console.screen().rowText(r) != std::string(Screen::Columns, ' ')) return false;
+    }
+    return true;
+  }
+
+  static std::string joinRows(const std::vector<std::string>& rows) {
+    std::string text;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      if (i != 0) text += '\n';
+      text += rows[i];
+    }
+    return text;
+  }
+
+  testing::VirtualTerminal terminal;
+  Console console{terminal};
+  RunState state;
+};
+
+}  // namespace hiscat
