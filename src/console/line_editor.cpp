@@ -1,0 +1,169 @@
+#include "console/line_editor.hpp"
+
+#include <algorithm>
+
+namespace hiscat {
+
+namespace {
+
+bool isWordCharacter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+// Control codes that stand for an editing key. Ctrl+H, Ctrl+I, Ctrl+J, Ctrl+M
+// and Ctrl+[ are the bytes those keys send, so they act as them too.
+KeyEvent editingKeyOf(KeyEvent key) {
+  if (key.key != Key::Character) return key;
+  switch (key.code) {
+    case 2: return {Key::CtrlLeft, 0};    // Ctrl+B
+    case 3: return {Key::Break, 0};       // Ctrl+C
+    case 5: return {Key::CtrlEnd, 0};     // Ctrl+E
+    case 6: return {Key::CtrlRight, 0};   // Ctrl+F
+    case 8: return {Key::Backspace, 0};   // Ctrl+H
+    case 9: return {Key::Tab, 0};         // Ctrl+I
+    case 10: return {Key::CtrlEnter, 0};  // Ctrl+J
+    case 11: return {Key::Home, 0};       // Ctrl+K
+    case 13: return {Key::Enter, 0};      // Ctrl+M
+    case 14: return {Key::End, 0};        // Ctrl+N
+    case 18: return {Key::Insert, 0};     // Ctrl+R
+    case 21: return {Key::Escape, 0};     // Ctrl+U
+    case 27: return {Key::Escape, 0};     // Ctrl+[
+    default: return key;
+  }
+}
+
+// Control codes typed into the line as characters.
+bool isTypedControl(std::uint8_t code) {
+  switch (code) {
+    case 1: case 4: case 15: case 16: case 17: case 19:
+    case 22: case 23: case 24: case 25: case 26:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+LineEditor::Outcome LineEditor::put(std::string_view characters) {
+  const std::size_t length = insertMode_
+                                 ? text_.size() + characters.size()
+                                 : std::max(text_.size(), position_ + characters.size());
+  if (length > MaxLength) return Outcome::Bell;
+  if (insertMode_) {
+    text_.insert(position_, characters);
+  } else {
+    text_.replace(position_, std::min(characters.size(), text_.size() - position_), characters);
+  }
+  position_ += characters.size();
+  return Outcome::Continue;
+}
+
+void LineEditor::wordLeft() {
+  while (position_ > 0 && !isWordCharacter(text_[position_ - 1])) --position_;
+  while (position_ > 0 && isWordCharacter(text_[position_ - 1])) --position_;
+}
+
+void LineEditor::wordRight() {
+  while (position_ < text_.size() && isWordCharacter(text_[position_])) ++position_;
+  while (position_ < text_.size() && !isWordCharacter(text_[position_])) ++position_;
+}
+
+LineEditor::Outcome LineEditor::apply(KeyEvent event) {
+  const KeyEvent key = editingKeyOf(event);
+  switch (key.key) {
+    case Key::Character:
+      if (key.code >= 32 || isTypedControl(key.code)) {
+        const char c = static_cast<char>(key.code);
+        return put(std::string_view(&c, 1));
+      }
+      if (key.code == 20) return Outcome::Continue;  // Ctrl+T
+      return Outcome::Bell;
+
+    case Key::Backspace:
+      if (position_ > 0) {
+        --position_;
+        text_.erase(position_, 1);
+      } else if (!text_.empty()) {
+        text_.erase(0, 1);
+      }
+      return Outcome::Continue;
+
+    case Key::Delete:
+      if (position_ < text_.size()) text_.erase(position_, 1);
+      return Outcome::Continue;
+
+    case Key::Insert:
+      insertMode_ = !insertMode_;
+      return Outcome::Continue;
+
+    case Key::Tab: {
+      const std::size_t blanks = 8 - position_ % 8;
+      return put(std::string(blanks, ' '));
+    }
+
+    case Key::Function:
+      return Outcome::Continue;
+
+    case Key::EndOfInput:
+      return Outcome::InputEnded;
+
+    default:
+      break;
+  }
+
+  // The moving and clearing keys leave insert mode before they act.
+  switch (key.key) {
+    case Key::Left:
+      insertMode_ = false;
+      if (position_ > 0) --position_;
+      return Outcome::Continue;
+    case Key::Right:
+      insertMode_ = false;
+      if (position_ == text_.size()) {
+        if (text_.size() >= MaxLength) return Outcome::Bell;
+        text_.push_back(' ');
+      }
+      ++position_;
+      return Outcome::Continue;
+    case Key::Home:
+      insertMode_ = false;
+      position_ = 0;
+      return Outcome::Continue;
+    case Key::End:
+      insertMode_ = false;
+      position_ = text_.size();
+      return Outcome::Continue;
+    case Key::CtrlLeft:
+      insertMode_ = false;
+      wordLeft();
+      return Outcome::Continue;
+    case Key::CtrlRight:
+      insertMode_ = false;
+      wordRight();
+      return Outcome::Continue;
+    case Key::CtrlEnd:
+      insertMode_ = false;
+      text_.erase(position_);
+      return Outcome::Continue;
+    case Key::Escape:
+      insertMode_ = false;
+      text_.clear();
+      position_ = 0;
+      return Outcome::Continue;
+    case Key::Enter:
+      insertMode_ = false;
+      return Outcome::Accept;
+    case Key::CtrlEnter:
+      insertMode_ = false;
+      return Outcome::Continue;
+    case Key::Break:
+      insertMode_ = false;
+      return Outcome::Break;
+    default:
+      // Up, Down, Page Up, Page Down and every key the terminal could not name.
+      return Outcome::Bell;
+  }
+}
+
+}  // namespace hiscat
