@@ -1,0 +1,414 @@
+#include "console/posix_terminal.hpp"
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+#include "console/key_decoder.hpp"
+
+namespace hiscat {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A prefix (lone Escape, part of a sequence) is resolved when no further
+// byte follows within this time.
+constexpr auto EscapeDelay = std::chrono::milliseconds(50);
+
+// Leaving: G0 back to ASCII, default colours, default cursor shape, cursor
+// shown. Written as they stand, also from signal handlers.
+constexpr char RestoreBytes[] = "\x1b(B\x1b[0m\x1b[0 q\x1b[?25h";
+
+// Shared with the signal handlers. The descriptors and saved modes are set
+// before any handler is installed and not changed while one is; the flags
+// are lock-free atomics.
+struct SignalShared {
+  int inputFd = -1;
+  int outputFd = -1;
+  int wakeFd = -1;  // write end of the self-pipe
+  termios saved{};
+  std::atomic<bool> rawActive{false};      // raw mode is on: the saved modes must come back
+  std::atomic<bool> outputTouched{false};  // a frame was written: the restore bytes must follow
+  std::atomic<bool> breakPending{false};
+  std::atomic<bool> resized{false};
+  std::atomic<bool> stopRequested{false};
+  std::atomic<bool> continued{false};
+};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+SignalShared shared;
+std::atomic<bool> instanceExists{false};
+
+// Async-signal-safe: write and tcsetattr only, no allocation, no locks.
+void writeRestoreBytes(int fd) {
+  const char* data = RestoreBytes;
+  std::size_t left = sizeof RestoreBytes - 1;
+  while (left > 0) {
+    const ssize_t written = ::write(fd, data, left);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    data += written;
+    left -= static_cast<std::size_t>(written);
+  }
+}
+
+void emergencyRestore() {
+  if (shared.outputTouched.exchange(false)) writeRestoreBytes(shared.outputFd);
+  if (shared.rawActive.exchange(false)) ::tcsetattr(shared.inputFd, TCSANOW, &shared.saved);
+}
+
+void wake() {
+  if (shared.wakeFd < 0) return;
+  const char byte = 0;
+  // A full pipe already holds a wake-up; nothing to do if this one is lost.
+  [[maybe_unused]] const ssize_t ignored = ::write(shared.wakeFd, &byte, 1);
+}
+
+extern "C" void recordSignal(int signalNumber) {
+  const int savedErrno = errno;
+  switch (signalNumber) {
+    case SIGINT: shared.breakPending = true; break;
+    case SIGWINCH: shared.resized = true; break;
+    case SIGTSTP: shared.stopRequested = true; break;
+    case SIGCONT: shared.continued = true; break;
+    default: break;
+  }
+  wake();
+  errno = savedErrno;
+}
+
+// Termination and crash signals: put the terminal back at once, then die of
+// the same signal by its default action. It is done here rather than from the
+// main flow because the main flow may be stuck (in open() of a file that
+// never answers) or not be able to go on at all (a crash).
+extern "C" void restoreAndDie(int signalNumber) {
+  const int savedErrno = errno;
+  emergencyRestore();
+  struct sigaction defaultAction {};
+  defaultAction.sa_handler = SIG_DFL;
+  sigemptyset(&defaultAction.sa_mask);
+  ::sigaction(signalNumber, &defaultAction, nullptr);
+  // Blocked while this handler runs: delivered, by its default action, as
+  // soon as the handler returns.
+  ::raise(signalNumber);
+  errno = savedErrno;
+}
+
+constexpr int RecordedSignals[] = {SIGINT, SIGWINCH, SIGTSTP, SIGCONT};
+constexpr int TerminatingSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
+constexpr int CrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+// Lets the crash handler run after a stack overflow.
+alignas(16) char alternateStack[64 * 1024];
+
+bool isUtf8Codeset(std::string_view codeset) {
+  std::string normal;
+  for (char c : codeset) {
+    if (c == '-' || c == '_') continue;
+    normal += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  }
+  return normal == "utf8";
+}
+
+}  // namespace
+
+std::optional<TerminalSize> terminalSize(int fd) {
+  winsize size{};
+  if (::ioctl(fd, TIOCGWINSZ, &size) != 0) return std::nullopt;
+  // Some pseudo-terminals report 0 x 0: no size known.
+  if (size.ws_col == 0 || size.ws_row == 0) return std::nullopt;
+  return TerminalSize{size.ws_col, size.ws_row};
+}
+
+struct PosixTerminal::State {
+  State(int input, int output, GlyphMode mode)
+      : inputFd(input),
+        outputFd(output),
+        decoder(mode == GlyphMode::Utf8 ? InputEncoding::Utf8 : InputEncoding::SingleByte),
+        renderer(mode) {}
+
+  void enterRawMode();
+  void leaveRawMode();
+  void writeAll(std::string_view bytes);
+  void repaint();
+  void serviceSignals();
+  std::optional<KeyEvent> takeReady();
+  void readInput();
+  void drainWakePipe();
+
+  int inputFd;
+  int outputFd;
+  bool inputIsTerminal = false;
+  termios raw{};
+  int wakeRead = -1;
+  int wakeWrite = -1;
+  KeyDecoder decoder;
+  Renderer renderer;
+  Clock::time_point pendingSince{};
+  bool inputEnded = false;
+  bool restored = false;
+  bool alternateStackSet = false;
+  stack_t previousStack{};
+  std::vector<std::pair<int, struct sigaction>> previousActions;
+};
+
+void PosixTerminal::State::enterRawMode() {
+  if (!inputIsTerminal) return;
+  shared.rawActive = true;
+  ::tcsetattr(inputFd, TCSADRAIN, &raw);
+}
+
+void PosixTerminal::State::leaveRawMode() {
+  if (shared.rawActive.exchange(false)) ::tcsetattr(inputFd, TCSADRAIN, &shared.saved);
+}
+
+void PosixTerminal::State::writeAll(std::string_view bytes) {
+  if (bytes.empty()) return;
+  shared.outputTouched = true;
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(outputFd, bytes.data(), bytes.size());
+    if (written > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+      continue;
+    }
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd out{outputFd, POLLOUT, 0};
+      ::poll(&out, 1, -1);
+      continue;
+    }
+    // The output is gone (closed, hung up): there is no one left to show
+    // the rest to.
+    return;
+  }
+}
+
+void PosixTerminal::State::repaint() { writeAll(renderer.repaint()); }
+
+void PosixTerminal::State::serviceSignals() {
+  if (restored) return;
+  if (shared.stopRequested.exchange(false)) {
+    writeAll(RestoreBytes);
+    leaveRawMode();
+    ::raise(SIGSTOP);
+    // Running again.
+    shared.continued = false;
+    enterRawMode();
+    shared.resized = false;
+    repaint();
+  }
+  if (shared.continued.exchange(false)) {
+    // Stopped and continued from outside: the shell may have set its own
+    // modes meanwhile, and the screen may have been drawn over.
+    enterRawMode();
+    shared.resized = false;
+    repaint();
+  }
+  if (shared.resized.exchange(false)) repaint();
+}
+
+std::optional<KeyEvent> PosixTerminal::State::takeReady() {
+  serviceSignals();
+  if (shared.breakPending.exchange(false)) return KeyEvent{Key::Break, 0};
+  if (auto key = decoder.next()) return key;
+  if (decoder.pending() && Clock::now() - pendingSince >= EscapeDelay) {
+    decoder.expire();
+    if (auto key = decoder.next()) return key;
+  }
+  if (inputEnded) return KeyEvent{Key::EndOfInput, 0};
+  return std::nullopt;
+}
+
+void PosixTerminal::State::readInput() {
+  char buffer[4096];
+  const ssize_t count = ::read(inputFd, buffer, sizeof buffer);
+  if (count > 0) {
+    decoder.feed(std::string_view(buffer, static_cast<std::size_t>(count)));
+    if (decoder.pending()) pendingSince = Clock::now();
+    return;
+  }
+  if (count < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return;
+  // End of file, or an error such as EIO from a hung-up terminal: no more
+  // keys will come. A prefix left over is what it is.
+  decoder.expire();
+  inputEnded = true;
+}
+
+void PosixTerminal::State::drainWakePipe() {
+  char buffer[64];
+  while (::read(wakeRead, buffer, sizeof buffer) > 0) {
+  }
+}
+
+GlyphMode PosixTerminal::localeGlyphMode() {
+  const char* codeset = ::nl_langinfo(CODESET);
+  return codeset != nullptr && isUtf8Codeset(codeset) ? GlyphMode::Utf8 : GlyphMode::DecGraphics;
+}
+
+PosixTerminal::PosixTerminal(int inputFd, int outputFd) : PosixTerminal(inputFd, outputFd, localeGlyphMode()) {}
+
+PosixTerminal::PosixTerminal(int inputFd, int outputFd, GlyphMode mode) {
+  if (instanceExists.exchange(true)) throw std::logic_error("only one PosixTerminal may exist at a time");
+  state_ = std::make_unique<State>(inputFd, outputFd, mode);
+  State& s = *state_;
+
+  int pipeFds[2];
+  if (::pipe2(pipeFds, O_NONBLOCK | O_CLOEXEC) != 0) {
+    instanceExists = false;
+    throw std::runtime_error("cannot create the signal pipe");
+  }
+  s.wakeRead = pipeFds[0];
+  s.wakeWrite = pipeFds[1];
+
+  shared.inputFd = inputFd;
+  shared.outputFd = outputFd;
+  shared.wakeFd = s.wakeWrite;
+  shared.rawActive = false;
+  shared.outputTouched = false;
+  shared.breakPending = false;
+  shared.resized = false;
+  shared.stopRequested = false;
+  shared.continued = false;
+
+  if (::tcgetattr(inputFd, &shared.saved) == 0) {
+    s.inputIsTerminal = true;
+    s.raw = shared.saved;
+    // Bytes exactly as typed: no CR to LF, no flow control, no parity
+    // stripping, no break as a signal.
+    s.raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
+    s.raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+    s.raw.c_cflag |= CS8;
+    // No echo, no line editing, Ctrl+C, Ctrl+Z, Ctrl+V as bytes. Output
+    // processing stays as it was.
+    s.raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    // read() returns as soon as one byte is there; poll() does the waiting.
+    s.raw.c_cc[VMIN] = 1;
+    s.raw.c_cc[VTIME] = 0;
+  }
+
+  stack_t stack{};
+  stack.ss_sp = alternateStack;
+  stack.ss_size = sizeof alternateStack;
+  stack.ss_flags = 0;
+  s.alternateStackSet = ::sigaltstack(&stack, &s.previousStack) == 0;
+
+  auto install = [&s](int signalNumber, void (*handler)(int), int flags, bool keepIgnored) {
+    struct sigaction previous {};
+    ::sigaction(signalNumber, nullptr, &previous);
+    // A signal ignored by whoever started us (nohup, a background job)
+    // stays ignored.
+    if (keepIgnored && previous.sa_handler == SIG_IGN) return;
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = flags;
+    if (::sigaction(signalNumber, &action, nullptr) == 0) s.previousActions.emplace_back(signalNumber, previous);
+  };
+  for (int signalNumber : RecordedSignals) {
+    install(signalNumber, recordSignal, SA_RESTART, signalNumber == SIGINT || signalNumber == SIGTSTP);
+  }
+  for (int signalNumber : TerminatingSignals) install(signalNumber, restoreAndDie, 0, true);
+  for (int signalNumber : CrashSignals) install(signalNumber, restoreAndDie, SA_RESETHAND | SA_ONSTACK, false);
+
+  s.enterRawMode();
+}
+
+PosixTerminal::~PosixTerminal() {
+  restore();
+  State& s = *state_;
+  shared.wakeFd = -1;
+  ::close(s.wakeRead);
+  ::close(s.wakeWrite);
+  instanceExists = false;
+}
+
+void PosixTerminal::restore() {
+  State& s = *state_;
+  if (s.restored) return;
+  s.restored = true;
+  // Handlers first, so no signal restores (or stops) behind our back.
+  for (auto it = s.previousActions.rbegin(); it != s.previousActions.rend(); ++it) {
+    ::sigaction(it->first, &it->second, nullptr);
+  }
+  s.previousActions.clear();
+  if (s.alternateStackSet) {
+    if (s.previousStack.ss_flags & SS_DISABLE) {
+      stack_t disable{};
+      disable.ss_flags = SS_DISABLE;
+      ::sigaltstack(&disable, nullptr);
+    } else {
+      ::sigaltstack(&s.previousStack, nullptr);
+    }
+    s.alternateStackSet = false;
+  }
+  if (shared.outputTouched.exchange(false)) writeRestoreBytes(s.outputFd);
+  s.leaveRawMode();
+}
+
+void PosixTerminal::present(const Screen& screen, CursorShape cursor) {
+  State& s = *state_;
+  if (s.restored) return;
+  s.serviceSignals();
+  s.writeAll(s.renderer.frame(screen, cursor));
+}
+
+std::optional<KeyEvent> PosixTerminal::readKey(bool wait) {
+  State& s = *state_;
+  for (bool polled = false;; polled = true) {
+    if (auto key = s.takeReady()) return key;
+    if (polled && !wait) return std::nullopt;
+
+    int timeout = wait ? -1 : 0;
+    if (wait && s.decoder.pending()) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(EscapeDelay - (Clock::now() - s.pendingSince));
+      timeout = static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 1));
+    }
+    pollfd fds[2] = {{s.inputFd, POLLIN, 0}, {s.wakeRead, POLLIN, 0}};
+    const int ready = ::poll(fds, 2, timeout);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      // poll itself refuses: waiting again would fail the same way.
+      s.decoder.expire();
+      s.inputEnded = true;
+      continue;
+    }
+    if (fds[1].revents != 0) s.drainWakePipe();
+    if ((fds[0].revents & POLLNVAL) != 0) {
+      s.decoder.expire();
+      s.inputEnded = true;
+    } else if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+      s.readInput();
+    }
+  }
+}
+
+void PosixTerminal::bell() {
+  State& s = *state_;
+  if (!s.restored) s.writeAll("\a");
+}
+
+bool PosixTerminal::takeBreak() {
+  state_->serviceSignals();
+  return shared.breakPending.exchange(false);
+}
+
+void PosixTerminal::discardTypedKeys() {
+  State& s = *state_;
+  if (s.inputIsTerminal) ::tcflush(s.inputFd, TCIFLUSH);
+  s.decoder.clear();
+}
+
+}  // namespace hiscat

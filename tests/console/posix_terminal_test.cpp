@@ -1,0 +1,322 @@
+#include "console/posix_terminal.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+namespace hiscat {
+
+// Readable keys in failure messages (internal: other tests may print keys too).
+static void PrintTo(const KeyEvent& event, std::ostream* os) {
+  *os << "{key " << static_cast<int>(event.key) << ", code " << static_cast<int>(event.code) << "}";
+}
+
+namespace {
+
+constexpr std::string_view RestoreBytes = "\x1b(B\x1b[0m\x1b[0 q\x1b[?25h";
+
+bool sameModes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+         std::equal(std::begin(a.c_cc), std::end(a.c_cc), std::begin(b.c_cc));
+}
+
+void writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    ASSERT_GT(n, 0);
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+// Everything readable on fd until `done` holds of it or ten seconds pass.
+template <typename Done>
+std::string readUntil(int fd, Done done) {
+  std::string text;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!done(text) && std::chrono::steady_clock::now() < deadline) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 100) <= 0) continue;
+    char buffer[4096];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  return text;
+}
+
+std::string readAvailable(int fd) {
+  std::string text;
+  for (;;) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 0) <= 0) return text;
+    char buffer[4096];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n <= 0) return text;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+Screen someScreen() {
+  Screen screen;
+  screen.clearScreen();
+  screen.moveTo(3, 4);
+  screen.writeText("abc");
+  return screen;
+}
+
+// A pseudo-terminal in its default (cooked) modes.
+class Pty : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    ASSERT_EQ(::openpty(&master_, &slave_, nullptr, nullptr, &size), 0);
+    ASSERT_EQ(::tcgetattr(slave_, &cooked_), 0);
+  }
+  void TearDown() override {
+    ::close(master_);
+    ::close(slave_);
+  }
+
+  termios modes() const {
+    termios t{};
+    ::tcgetattr(slave_, &t);
+    return t;
+  }
+
+  int master_ = -1;
+  int slave_ = -1;
+  termios cooked_{};
+};
+
+TEST_F(Pty, RawModeWhileAliveAndTheSavedModesAfterRestore) {
+  {
+    PosixTerminal terminal(slave_, slave_, GlyphMode::Utf8);
+    const termios raw = modes();
+    EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | ISIG | IEXTEN), 0u);
+    EXPECT_EQ(raw.c_iflag & (IXON | ICRNL | INLCR | IGNCR | ISTRIP), 0u);
+    EXPECT_EQ(raw.c_cc[VMIN], 1);
+    EXPECT_EQ(raw.c_cc[VTIME], 0);
+    EXPECT_EQ(raw.c_oflag, cooked_.c_oflag);
+    terminal.restore();
+    EXPECT_TRUE(sameModes(modes(), cooked_));
+    terminal.restore();  // a second time changes nothing
+    EXPECT_TRUE(sameModes(modes(), cooked_));
+  }
+  {
+    // The destructor restores too.
+    PosixTerminal terminal(slave_, slave_, GlyphMode::Utf8);
+    EXPECT_FALSE(sameModes(modes(), cooked_));
+  }
+  EXPECT_TRUE(sameModes(modes(), cooked_));
+}
+
+TEST_F(Pty, KeysFromTheTerminal) {
+  PosixTerminal terminal(slave_, slave_, GlyphMode::Utf8);
+  EXPECT_EQ(terminal.readKey(false), std::nullopt);  // nothing typed: at once
+  writeAll(master_, "a\r\x1b[A\x03\xc3\xa9\x1a");
+  EXPECT_EQ(terminal.readKey(true), (KeyEvent{Key::Character, 'a'}));
+  EXPECT_EQ(terminal.readKey(true), (KeyEvent{Key::Enter, 0}));  // CR not turned into LF
+  EXPECT_EQ(terminal.readKey(true), (KeyEvent{Key::Up, 0}));
+  EXPECT_EQ(terminal.readKey(true), (KeyEvent{Key::Break, 0}));  // Ctrl+C is a byte, not a signal
+  EXPECT_EQ(terminal.readKey(true), (KeyEvent{Key::Character, 130}));
+  EXPECT_EQ(terminal.readKey(true), (KeyEvent{Key::Character, 26}));  // Ctrl+Z does not stop us
+  // A lone Escape arrives once the short wait is over.
+  writeAll(master_, "\x1b");
+  EXPECT_EQ(terminal.readKey(true), (KeyEvent{Key::Escape, 0}));
+}
+
+TEST_F(Pty, LoneEscapeWhilePolling) {
+  PosixTerminal terminal(slave_, slave_, GlyphMode::Utf8);
+  writeAll(master_, "\x1b");
+  std::optional<KeyEvent> key;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!key && std::chrono::steady_clock::now() < deadline) {
+    key = terminal.readKey(false);
+    if (!key) {
+      pollfd none{-1, 0, 0};
+      ::poll(&none, 0, 5);
+    }
+  }
+  EXPECT_EQ(key, (KeyEvent{Key::Escape, 0}));
+}
+
+TEST_F(Pty, SingleByteModeReadsHighBytesAsCodes) {
+  PosixTerminal terminal(slave_, slave_, GlyphMode::DecGraphics);
+  writeAll(master_, "\xb1");
+  EXPECT_EQ(terminal.readKey(true), (KeyEvent{Key::Character, 0xb1}));
+}
+
+TEST_F(Pty, PresentWritesOnlyWhatChanged) {
+  PosixTerminal terminal(slave_, slave_, GlyphMode::Utf8);
+  const Screen screen = someScreen();
+  terminal.present(screen, CursorShape::Underline);
+  const std::string expected = renderDiff(nullptr, screen, CursorShape::Underline, GlyphMode::Utf8);
+  EXPECT_EQ(readUntil(master_, [&](const std::string& t) { return t.size() >= expected.size(); }), expected);
+  terminal.present(screen, CursorShape::Underline);
+  terminal.readKey(false);
+  EXPECT_EQ(readAvailable(master_), "");
+  terminal.bell();
+  EXPECT_EQ(readUntil(master_, [](const std::string& t) { return !t.empty(); }), "\a");
+  terminal.restore();
+  EXPECT_EQ(readUntil(master_, [](const std::string& t) { return t.size() >= RestoreBytes.size(); }), RestoreBytes);
+}
+
+TEST_F(Pty, InterruptIsOneBreak) {
+  PosixTerminal terminal(slave_, slave_, GlyphMode::Utf8);
+  ::raise(SIGINT);
+  EXPECT_EQ(terminal.readKey(false), (KeyEvent{Key::Break, 0}));
+  EXPECT_FALSE(terminal.takeBreak());
+  ::raise(SIGINT);
+  EXPECT_TRUE(terminal.takeBreak());
+  EXPECT_FALSE(terminal.takeBreak());
+  EXPECT_EQ(terminal.readKey(false), std::nullopt);
+}
+
+TEST_F(Pty, ResizeRepaintsTheHeldScreen) {
+  PosixTerminal terminal(slave_, slave_, GlyphMode::Utf8);
+  const Screen screen = someScreen();
+  terminal.present(screen, CursorShape::Hidden);
+  const std::string full = renderDiff(nullptr, screen, CursorShape::Hidden, GlyphMode::Utf8);
+  readUntil(master_, [&](const std::string& t) { return t.size() >= full.size(); });
+  ::raise(SIGWINCH);
+  EXPECT_EQ(terminal.readKey(false), std::nullopt);
+  EXPECT_EQ(readUntil(master_, [&](const std::string& t) { return t.size() >= full.size(); }), full);
+}
+
+TEST_F(Pty, DiscardDropsTypedKeys) {
+  PosixTerminal terminal(slave_, slave_, GlyphMode::Utf8);
+  writeAll(master_, "xyz\x1b[1");
+  pollfd p{slave_, POLLIN, 0};
+  ASSERT_EQ(::poll(&p, 1, 10000), 1);
+  terminal.readKey(false);  // some of it may now sit in the decoder
+  terminal.discardTypedKeys();
+  EXPECT_EQ(terminal.readKey(false), std::nullopt);
+  writeAll(master_, "q");
+  EXPECT_EQ(terminal.readKey(true), (KeyEvent{Key::Character, 'q'}));
+}
+
+TEST_F(Pty, SizeOfTheTerminal) {
+  const auto size = terminalSize(slave_);
+  ASSERT_TRUE(size.has_value());
+  EXPECT_EQ(size->columns, 80);
+  EXPECT_EQ(size->rows, 25);
+  winsize none{};
+  ASSERT_EQ(::ioctl(master_, TIOCSWINSZ, &none), 0);
+  EXPECT_EQ(terminalSize(slave_), std::nullopt);  // 0 x 0 is no size
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  EXPECT_EQ(terminalSize(fds[0]), std::nullopt);
+  ::close(fds[0]);
+  ::close(fds[1]);
+}
+
+class Pipes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(::pipe(input_), 0);
+    ASSERT_EQ(::pipe(output_), 0);
+  }
+  void TearDown() override {
+    for (int fd : {input_[0], input_[1], output_[0], output_[1]}) {
+      if (fd >= 0) ::close(fd);
+    }
+  }
+  void closeInput() {
+    ::close(input_[1]);
+    input_[1] = -1;
+  }
+  int input_[2] = {-1, -1};
+  int output_[2] = {-1, -1};
+};
+
+TEST_F(Pipes, KeysFromAPipeThenEndOfInputForever) {
+  PosixTerminal terminal(input_[0], output_[1], GlyphMode::Utf8);
+  writeAll(input_[1], "x\x1b");
+  closeInput();
+  EXPECT_EQ(terminal.readKey(true), (KeyEvent{Key::Character, 'x'}));
+  EXPECT_EQ(terminal.readKey(true), (KeyEvent{Key::Escape, 0}));  // the end resolves the prefix
+  EXPECT_EQ(terminal.readKey(true), (KeyEvent{Key::EndOfInput, 0}));
+  EXPECT_EQ(terminal.readKey(true), (KeyEvent{Key::EndOfInput, 0}));
+  EXPECT_EQ(terminal.readKey(false), (KeyEvent{Key::EndOfInput, 0}));
+}
+
+TEST_F(Pipes, OutputThatIsNoTerminalGetsTheSameStream) {
+  PosixTerminal terminal(input_[0], output_[1], GlyphMode::DecGraphics);
+  const Screen screen = someScreen();
+  terminal.present(screen, CursorShape::Block);
+  terminal.restore();
+  EXPECT_EQ(readAvailable(output_[0]),
+            renderDiff(nullptr, screen, CursorShape::Block, GlyphMode::DecGraphics) + std::string(RestoreBytes));
+}
+
+// Signals that end the process: run in a child, which must die of the signal
+// with the pseudo-terminal's modes given back and the restore bytes written.
+class Ending : public Pty, public ::testing::WithParamInterface<int> {};
+
+TEST_P(Ending, RestoresThenDiesOfTheSignal) {
+  const int signalNumber = GetParam();
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    PosixTerminal terminal(slave_, slave_, GlyphMode::Utf8);
+    terminal.present(someScreen(), CursorShape::Block);
+    ::raise(signalNumber);
+    ::_exit(0);  // not reached
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+  EXPECT_EQ(WTERMSIG(status), signalNumber);
+  EXPECT_TRUE(sameModes(modes(), cooked_));
+  const std::string output = readAvailable(master_);
+  EXPECT_TRUE(output.ends_with(RestoreBytes)) << output.size() << " bytes";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, Ending,
+                         ::testing::Values(SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT));
+
+TEST_F(Pty, StopRestoresAndContinueTakesRawModeBackAndRepaints) {
+  const Screen screen = someScreen();
+  const std::string full = renderDiff(nullptr, screen, CursorShape::Hidden, GlyphMode::Utf8);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    PosixTerminal terminal(slave_, slave_, GlyphMode::Utf8);
+    terminal.present(screen, CursorShape::Hidden);
+    ::kill(::getpid(), SIGTSTP);
+    const std::optional<KeyEvent> key = terminal.readKey(true);
+    ::_exit(key == KeyEvent{Key::Character, 'q'} ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+  ASSERT_TRUE(WIFSTOPPED(status));
+  EXPECT_TRUE(sameModes(modes(), cooked_));
+  const std::string beforeStop = readAvailable(master_);
+  EXPECT_EQ(beforeStop, full + std::string(RestoreBytes));
+
+  ::kill(child, SIGCONT);
+  EXPECT_EQ(readUntil(master_, [&](const std::string& t) { return t.size() >= full.size(); }), full);
+  EXPECT_EQ(modes().c_lflag & ICANON, 0u);
+  writeAll(master_, "q");
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
+}  // namespace hiscat
