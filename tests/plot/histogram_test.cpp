@@ -134,28 +134,11 @@ TEST_F(HistogramTest, EqualValuesOrNoRowsFailBeforeAnythingIsDrawn) {
       {"no rows", {}},
   };
   for (const Case& c : cases) {
-    testing::VirtualTerminal keys;
-    Console plotConsole{keys};
     RunState run;
     for (std::size_t i = 0; i < c.values.size(); ++i) run.data.xColumn[static_cast<int>(i) + 1] = c.values[i];
     run.data.rowCount = static_cast<std::int16_t>(c.values.size());
     run.rawX = scanRange(run.data.xColumn, run.data.rowCount);
-    plotConsole.moveTo(10, 10);
-    plotConsole.writeLine("menu");
-    keys.enter();
-    try {
-      drawHistogram(plotConsole, run);
-      ADD_FAILURE() << c.name << ": no failure";
-    } catch (const Failure& failure) {
-      EXPECT_EQ(failure.number(), FailureNumber::Overflow) << c.name;
-    }
-    // Cleared, nothing drawn, the cursor where the clear left it.
-    for (int r = 1; r <= Screen::Rows; ++r) {
-      EXPECT_EQ(plotConsole.screen().rowText(r), std::string(Screen::Columns, ' ')) << c.name << " row " << r;
-    }
-    EXPECT_EQ(plotConsole.screen().cursorRow(), 1) << c.name;
-    EXPECT_EQ(plotConsole.screen().cursorColumn(), 1) << c.name;
-    EXPECT_EQ(keys.keysLeft(), 1u) << c.name;
+    expectOverflowBeforeDrawing(c.name, run, drawHistogram);
   }
 }
 

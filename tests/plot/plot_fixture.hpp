@@ -63,4 +63,27 @@ class PlotTest : public ::testing::Test {
   RunState state;
 };
 
+// A plot whose ranges are degenerate fails with Overflow before it draws:
+// the screen stays as the first clear left it and the panel's key is not taken.
+inline void expectOverflowBeforeDrawing(const char* name, RunState& run,
+                                        void (*draw)(Console&, RunState&)) {
+  testing::VirtualTerminal keys;
+  Console plotConsole{keys};
+  plotConsole.moveTo(10, 10);
+  plotConsole.writeLine("menu");
+  keys.enter();
+  try {
+    draw(plotConsole, run);
+    ADD_FAILURE() << name << ": no failure";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.number(), FailureNumber::Overflow) << name;
+  }
+  for (int r = 1; r <= Screen::Rows; ++r) {
+    EXPECT_EQ(plotConsole.screen().rowText(r), std::string(Screen::Columns, ' ')) << name << " row " << r;
+  }
+  EXPECT_EQ(plotConsole.screen().cursorRow(), 1) << name;
+  EXPECT_EQ(plotConsole.screen().cursorColumn(), 1) << name;
+  EXPECT_EQ(keys.keysLeft(), 1u) << name;
+}
+
 }  // namespace hiscat

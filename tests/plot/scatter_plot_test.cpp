@@ -121,29 +121,13 @@ TEST_F(ScatterPlotTest, EqualValuesFailBeforeAnythingIsDrawn) {
       {"one row", {{3, 4}}},
   };
   for (const Case& c : cases) {
-    testing::VirtualTerminal keys;
-    Console plotConsole{keys};
     RunState run;
     for (std::size_t i = 0; i < c.points.size(); ++i) {
       run.data.xColumn[static_cast<int>(i) + 1] = c.points[i].first;
       run.data.yColumn[static_cast<int>(i) + 1] = c.points[i].second;
     }
     run.data.rowCount = static_cast<std::int16_t>(c.points.size());
-    plotConsole.moveTo(12, 30);
-    plotConsole.writeLine("menu");
-    keys.enter();
-    try {
-      drawScatterPlot(plotConsole, run);
-      ADD_FAILURE() << c.name << ": no failure";
-    } catch (const Failure& failure) {
-      EXPECT_EQ(failure.number(), FailureNumber::Overflow) << c.name;
-    }
-    for (int r = 1; r <= Screen::Rows; ++r) {
-      EXPECT_EQ(plotConsole.screen().rowText(r), std::string(Screen::Columns, ' ')) << c.name << " row " << r;
-    }
-    EXPECT_EQ(plotConsole.screen().cursorRow(), 1) << c.name;
-    EXPECT_EQ(plotConsole.screen().cursorColumn(), 1) << c.name;
-    EXPECT_EQ(keys.keysLeft(), 1u) << c.name;
+    expectOverflowBeforeDrawing(c.name, run, drawScatterPlot);
   }
 }
 
