@@ -1,6 +1,8 @@
 #include "console/number_text.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -220,8 +222,8 @@ constexpr std::int64_t ExponentLimit = 1'000'000'000;
 
 struct DecimalNumber {
   bool negative = false;
-  std::array<char, MaxSignificantDigits> digits{};
-  int count = 0;              // significant digits kept, none of them leading zeros
+  std::uint64_t digits = 0;   // the significant digits kept, below 10^18
+  int count = 0;              // how many were kept, none of them leading zeros
   std::int64_t exponent = 0;  // value = digits x 10^exponent
   bool pointOrExponent = false;
 };
@@ -241,13 +243,12 @@ DecimalNumber scanDecimal(NumberScanner& scanner) {
       if (number.count == 0 && c == '0') {
         if (point) --number.exponent;
       } else if (number.count < MaxSignificantDigits) {
-        number.digits[static_cast<std::size_t>(number.count++)] = static_cast<char>(c);
+        number.digits = number.digits * 10 + static_cast<std::uint64_t>(c - '0');
+        ++number.count;
         if (point) --number.exponent;
       } else if (!point) {
         ++number.exponent;  // dropped, but it still counts for the magnitude
       }
-      if (number.exponent < -ExponentLimit) number.exponent = -ExponentLimit;
-      if (number.exponent > ExponentLimit) number.exponent = ExponentLimit;
     } else if (c == '.' && !point) {
       scanner.take();
       point = true;
@@ -256,6 +257,9 @@ DecimalNumber scanDecimal(NumberScanner& scanner) {
     }
   }
   number.pointOrExponent = point;
+  // Each digit moved the exponent by one at most, so it cannot have run far
+  // and one clamp here suffices.
+  number.exponent = std::clamp(number.exponent, -ExponentLimit, ExponentLimit);
 
   if (c == 'E' || c == 'D') {
     scanner.take();
@@ -280,8 +284,7 @@ DecimalNumber scanDecimal(NumberScanner& scanner) {
 // ten digits (anything longer is outside 32 bits).
 std::optional<std::int64_t> integerValue(const DecimalNumber& number) {
   if (number.count + number.exponent > 10) return std::nullopt;
-  std::int64_t magnitude = 0;
-  for (int i = 0; i < number.count; ++i) magnitude = magnitude * 10 + (number.digits[static_cast<std::size_t>(i)] - '0');
+  auto magnitude = static_cast<std::int64_t>(number.digits);
   for (std::int64_t i = 0; i < number.exponent; ++i) magnitude *= 10;
   return number.negative ? -magnitude : magnitude;
 }
@@ -300,6 +303,38 @@ void checkSuffix(NumberScanner& scanner, const DecimalNumber& number) {
   }
 }
 
+// Every power of ten up to 10^22 is exact in a double (5^22 < 2^53).
+constexpr std::array<double, 23> ExactPowersOfTen{
+    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr std::uint64_t ExactIntegerLimit = std::uint64_t{1} << 53;
+// The shortcut below needs each double operation rounded once, straight to
+// double; with wider intermediates it could round twice.
+constexpr bool DoubleOperationsRoundOnce = FLT_EVAL_METHOD == 0;
+
+// The double nearest to digits x 10^exponent, for an exponent that keeps
+// the value within the double range.
+double nearestDouble(const DecimalNumber& number) {
+  const std::int64_t exponent = number.exponent;
+  if (DoubleOperationsRoundOnce && number.digits < ExactIntegerLimit && exponent >= -22 && exponent <= 22) {
+    // Both operands are exact, so the one correctly rounded operation gives
+    // the nearest double.
+    const auto whole = static_cast<double>(number.digits);
+    return exponent < 0 ? whole / ExactPowersOfTen[static_cast<std::size_t>(-exponent)]
+                        : whole * ExactPowersOfTen[static_cast<std::size_t>(exponent)];
+  }
+
+  // "ddd...e-nn": the kept digits and the exponent, converted exactly.
+  constexpr std::size_t IntegerWidth = 20;  // any 64-bit integer, with its sign
+  std::array<char, 2 * IntegerWidth + 1> normal{};
+  char* out = std::to_chars(normal.data(), normal.data() + IntegerWidth, number.digits).ptr;
+  *out++ = 'e';
+  out = std::to_chars(out, normal.data() + normal.size(), number.exponent).ptr;
+  double nearest = 0;
+  std::from_chars(normal.data(), out, nearest);
+  return nearest;
+}
+
 float decimalValue(const DecimalNumber& number) {
   if (number.count == 0) return 0.0f;
   // |value| lies in [10^(magnitude-1), 10^magnitude).
@@ -307,15 +342,7 @@ float decimalValue(const DecimalNumber& number) {
   if (magnitude >= 40) raiseFailure(FailureNumber::Overflow);  // at least 1E+39
   if (magnitude < -50) return 0.0f;                           // below half the least single
 
-  // "ddd...e-nn": the kept digits and the exponent, converted exactly.
-  std::array<char, MaxSignificantDigits + 8> normal{};
-  char* out = normal.data();
-  for (int i = 0; i < number.count; ++i) *out++ = number.digits[static_cast<std::size_t>(i)];
-  *out++ = 'e';
-  out = std::to_chars(out, normal.data() + normal.size(), number.exponent).ptr;
-  double nearest = 0;
-  std::from_chars(normal.data(), out, nearest);  // within the double range by the tests above
-
+  const double nearest = nearestDouble(number);
   float single = static_cast<float>(nearest);
   if (std::isinf(single)) raiseFailure(FailureNumber::Overflow);
   if (single == 0) return 0.0f;

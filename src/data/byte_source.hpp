@@ -1,17 +1,20 @@
 #pragma once
-// Sequential byte reading of a named file, so that the loader never touches
-// a descriptor itself. The POSIX opener lives in posix_file.
+// Sequential reading of a named file in blocks, so that the loader never
+// touches a descriptor itself. The POSIX opener lives in posix_file.
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace hiscat {
 
 class ByteSource {
  public:
   virtual ~ByteSource() = default;
-  // The next byte, 0..255, or -1 at the physical end.
-  virtual int next() = 0;
+  // The next bytes of the file, in order: a non-empty block, or an empty
+  // view at the physical end (and at every call after it). The view stays
+  // valid until the next call or until the source is destroyed.
+  virtual std::string_view nextBlock() = 0;
 };
 
 class FileOpener {

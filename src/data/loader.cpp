@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "console/failure.hpp"
 #include "console/number_text.hpp"
@@ -20,45 +22,76 @@ constexpr int Comma = 44;
 constexpr std::size_t MaxTextLength = 32767;
 
 // The file as the loader sees it: NUL bytes dropped, and the data ending at
-// the physical end or at the first Ctrl-Z. Nothing past a Ctrl-Z is ever
-// asked of the source. One byte of look-ahead, for the line feed after a
-// carriage return and for the end-of-data test.
+// the physical end or at the first Ctrl-Z. The source is walked one block at
+// a time, and no block after the one holding a Ctrl-Z is ever asked for.
 class DataStream {
  public:
   explicit DataStream(ByteSource& source) : source_(source) {}
 
   // The next byte, or -1 at the end of data; not consumed.
   int peek() {
-    if (!hasCurrent_) fetch();
-    return current_;
+    for (;;) {
+      if (position_ == block_.size() && !nextBlock()) return -1;
+      const int byte = static_cast<unsigned char>(block_[position_]);
+      if (byte == CtrlZ) {
+        endData();
+        return -1;
+      }
+      if (byte != 0) return byte;
+      ++position_;
+    }
   }
-  void skip() { hasCurrent_ = false; }
+  // Consumes the byte the last peek returned; only after a peek that
+  // returned one.
+  void skip() { ++position_; }
   bool atEnd() { return peek() < 0; }
 
- private:
-  void fetch() {
-    hasCurrent_ = true;
-    while (!ended_) {
-      const int byte = source_.next();
-      if (byte == 0) continue;
-      if (byte < 0 || byte == CtrlZ) break;
-      current_ = byte;
-      return;
+  // Takes, within the current block, the bytes from here up to the first
+  // NUL, Ctrl-Z or byte that isSpecial picks out; these are left for peek.
+  // The view is used before the stream is read any further.
+  template <typename Special>
+  std::string_view takeRun(Special isSpecial) {
+    const std::size_t start = position_;
+    while (position_ < block_.size()) {
+      const int byte = static_cast<unsigned char>(block_[position_]);
+      if (byte == 0 || byte == CtrlZ || isSpecial(byte)) break;
+      ++position_;
     }
+    return {block_.data() + start, position_ - start};
+  }
+
+ private:
+  bool nextBlock() {
+    if (ended_) return false;
+    block_ = source_.nextBlock();
+    position_ = 0;
+    if (block_.empty()) endData();
+    return !ended_;
+  }
+  void endData() {
     ended_ = true;
-    current_ = -1;
+    block_ = {};
+    position_ = 0;
   }
 
   ByteSource& source_;
-  int current_ = -1;
-  bool hasCurrent_ = false;
+  std::string_view block_;
+  std::size_t position_ = 0;
   bool ended_ = false;
 };
+
+void appendLimited(std::string& text, std::string_view bytes) {
+  if (bytes.size() > MaxTextLength - text.size()) raiseFailure(FailureNumber::StringTooLong);
+  text.append(bytes);
+}
 
 void appendLimited(std::string& text, int byte) {
   if (text.size() >= MaxTextLength) raiseFailure(FailureNumber::StringTooLong);
   text.push_back(static_cast<char>(byte));
 }
+
+bool isLineBreak(int byte) { return byte == CarriageReturn || byte == LineFeed; }
+bool isFieldBreak(int byte) { return byte == Comma || byte == Blank || isLineBreak(byte); }
 
 // A line ends at a carriage return, which takes one line feed after it
 // along. A carriage return right after a line feed of the line's own text
@@ -67,6 +100,13 @@ void readLine(DataStream& in, std::string& line) {
   line.clear();
   bool afterLineFeed = false;
   for (int byte = in.peek(); byte >= 0; byte = in.peek()) {
+    // Bytes that are neither line feed nor carriage return go in as a run.
+    const std::string_view run = in.takeRun(isLineBreak);
+    if (!run.empty()) {
+      appendLimited(line, run);
+      afterLineFeed = false;
+      continue;
+    }
     in.skip();
     if (byte == CarriageReturn && !afterLineFeed) {
       if (in.peek() == LineFeed) in.skip();
@@ -106,6 +146,13 @@ void readField(DataStream& in, std::string& field) {
 
   bool afterLineFeed = false;
   for (int byte = in.peek(); byte >= 0; byte = in.peek()) {
+    // Bytes that neither end a field nor are a line feed go in as a run.
+    const std::string_view run = in.takeRun(isFieldBreak);
+    if (!run.empty()) {
+      appendLimited(field, run);
+      afterLineFeed = false;
+      continue;
+    }
     in.skip();
     switch (byte) {
       case Comma:

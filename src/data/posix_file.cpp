@@ -17,7 +17,7 @@ constexpr std::size_t BufferSize = 64 * 1024;
 
 class PosixFile final : public ByteSource {
  public:
-  PosixFile() : buffer_(std::make_unique<unsigned char[]>(BufferSize)) {}
+  PosixFile() : buffer_(std::make_unique<char[]>(BufferSize)) {}
   ~PosixFile() override {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -39,32 +39,21 @@ class PosixFile final : public ByteSource {
     }
   }
 
-  int next() override {
-    if (position_ == filled_ && !refill()) return -1;
-    return buffer_[position_++];
-  }
-
- private:
-  bool refill() {
-    if (ended_) return false;
+  std::string_view nextBlock() override {
+    if (ended_) return {};
     for (;;) {
       const ssize_t got = ::read(fd_, buffer_.get(), BufferSize);
-      if (got > 0) {
-        position_ = 0;
-        filled_ = static_cast<std::size_t>(got);
-        return true;
-      }
+      if (got > 0) return {buffer_.get(), static_cast<std::size_t>(got)};
       if (got == 0) {
         ended_ = true;
-        return false;
+        return {};
       }
       if (errno != EINTR) raiseFailure(FailureNumber::FileNotFound);
     }
   }
 
-  std::unique_ptr<unsigned char[]> buffer_;
-  std::size_t position_ = 0;
-  std::size_t filled_ = 0;
+ private:
+  std::unique_ptr<char[]> buffer_;
   int fd_ = -1;
   bool ended_ = false;
 };

@@ -1,6 +1,6 @@
 #include "flow/frames.hpp"
 
-#include <string>
+#include <string_view>
 
 namespace hiscat {
 
@@ -14,8 +14,9 @@ constexpr unsigned char BottomRight = 188;
 }  // namespace
 
 void drawCell(Console& console, int row, int column, unsigned char code) {
+  const char cell = static_cast<char>(code);
   console.moveTo(row, column);
-  console.writeLine(std::string(1, static_cast<char>(code)));
+  console.writeLine(std::string_view(&cell, 1));
 }
 
 void drawFrame(Console& console, const FrameBox& frame) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/failure.hpp"
@@ -43,14 +45,14 @@ struct Parsed {
   int failure = 0;
 };
 
+// Each branch builds its own outcome: g++ 12 at -O3 once lost the empty value
+// of an outcome made before the call when the call threw.
 Parsed parse(std::string_view text, NumberRules rules) {
-  Parsed parsed;
   try {
-    parsed.value = parseNumber(text, rules);
+    return Parsed{parseNumber(text, rules), 0};
   } catch (const Failure& failure) {
-    parsed.failure = static_cast<int>(failure.number());
+    return Parsed{std::nullopt, static_cast<int>(failure.number())};
   }
-  return parsed;
 }
 
 // ---- formatSingle ------------------------------------------------------------
@@ -289,6 +291,39 @@ TEST(ParseNumberFile, FieldsNeverRejected) {
     ASSERT_EQ(parsed.failure, 0) << c.text;
     ASSERT_TRUE(parsed.value.has_value()) << c.text;
     EXPECT_EQ(*parsed.value, c.expected) << c.text;
+  }
+}
+
+// Short significands with small exponents take a shortcut past the general
+// conversion; both must give the single nearest to the correctly rounded
+// double, on either side of the shortcut's bounds (2^53, 10^22).
+TEST(ParseNumber, ShortDecimalsMatchTheGeneralConversion) {
+  std::mt19937_64 generator(20240612);
+  std::vector<std::pair<std::uint64_t, int>> cases;
+  const std::uint64_t limit = std::uint64_t{1} << 53;
+  for (const std::uint64_t edge : {limit - 1, limit, limit + 1, limit + 2, std::uint64_t{999999999999999999}}) {
+    for (const int exponent : {-24, -23, -22, -21, -1, 0, 1, 21, 22, 23, 24}) cases.emplace_back(edge, exponent);
+  }
+  for (int i = 0; i < 20000; ++i) {
+    const int digits = 1 + static_cast<int>(generator() % 18);
+    std::uint64_t top = 1;
+    for (int d = 0; d < digits; ++d) top *= 10;
+    cases.emplace_back(1 + generator() % (top - 1), static_cast<int>(generator() % 49) - 24);
+  }
+  for (const auto& [significand, exponent] : cases) {
+    for (const char* sign : {"", "-"}) {
+      const std::string text = sign + std::to_string(significand) + "E" + std::to_string(exponent);
+      double nearest = 0;
+      std::from_chars(text.data(), text.data() + text.size(), nearest);
+      const float expected = static_cast<float>(nearest);
+      const Parsed parsed = parse(text, NumberRules::File);
+      if (std::isinf(expected)) {
+        EXPECT_EQ(parsed.failure, Overflow) << text;
+      } else {
+        ASSERT_EQ(parsed.failure, 0) << text;
+        EXPECT_EQ(parsed.value, expected) << text;
+      }
+    }
   }
 }
 

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -18,45 +20,55 @@ namespace {
 
 using namespace std::string_literals;
 
-// Bytes from memory; remembers how far it was read.
+constexpr std::size_t WholeFile = std::string::npos;
+// Block sizes that put block ends between every pair of bytes, at every
+// other one, and nowhere.
+constexpr std::size_t BlockSizes[] = {1, 2, 3, 7, WholeFile};
+
+// Bytes from memory in blocks of blockSize; counts the blocks asked for.
 class MemorySource : public ByteSource {
  public:
-  explicit MemorySource(std::string bytes, int* live = nullptr) : bytes_(std::move(bytes)), live_(live) {
+  explicit MemorySource(std::string bytes, std::size_t blockSize = WholeFile, int* live = nullptr)
+      : bytes_(std::move(bytes)), blockSize_(blockSize), live_(live) {
     if (live_ != nullptr) ++*live_;
   }
   ~MemorySource() override {
     if (live_ != nullptr) --*live_;
   }
-  int next() override {
+  std::string_view nextBlock() override {
     ++calls_;
-    if (position_ >= bytes_.size()) return -1;
-    return static_cast<unsigned char>(bytes_[position_++]);
+    const std::size_t size = std::min(blockSize_, bytes_.size() - position_);
+    const std::string_view block(bytes_.data() + position_, size);
+    position_ += size;
+    return block;
   }
-  std::size_t bytesRead() const { return position_; }
   std::size_t calls() const { return calls_; }
 
  private:
   std::string bytes_;
+  std::size_t blockSize_;
   int* live_;
   std::size_t position_ = 0;
   std::size_t calls_ = 0;
 };
 
 // One byte repeated without end (capped, so that a loader that never stops
-// fails the test instead of hanging it).
+// fails the test instead of hanging it), in blocks that do not divide the
+// length limit.
 class EndlessSource : public ByteSource {
  public:
-  explicit EndlessSource(char byte) : byte_(byte) {}
-  int next() override {
-    if (served_ >= Cap) return -1;
-    ++served_;
-    return static_cast<unsigned char>(byte_);
+  explicit EndlessSource(char byte) : block_(Block, byte) {}
+  std::string_view nextBlock() override {
+    if (served_ >= Cap) return {};
+    served_ += Block;
+    return block_;
   }
+  static constexpr std::size_t Block = 1000;
   static constexpr std::size_t Cap = 64 * 1024 * 1024;
   std::size_t served_ = 0;
 
  private:
-  char byte_;
+  std::string block_;
 };
 
 // Named files in memory. Checks that a pass never opens the file while the
@@ -71,7 +83,7 @@ class MemoryFiles : public FileOpener {
     if (found == files_.end() || static_cast<int>(opened.size()) == failOpenNumber) {
       raiseFailure(FailureNumber::FileNotFound);
     }
-    return std::make_unique<MemorySource>(found->second, &live);
+    return std::make_unique<MemorySource>(found->second, WholeFile, &live);
   }
   std::vector<std::string> opened;
   int live = 0;
@@ -118,8 +130,8 @@ std::vector<float> yValues(const Loaded& loaded) {
 }
 
 // Reads `count` histogram fields straight from the bytes.
-std::vector<float> fields(const std::string& bytes, int count) {
-  MemorySource source(bytes);
+std::vector<float> readFields(const std::string& bytes, int count, std::size_t blockSize) {
+  MemorySource source(bytes, blockSize);
   DataSet data;
   data.rowCount = static_cast<std::int16_t>(count);
   readValues(source, data, PlotKind::Histogram);
@@ -145,15 +157,18 @@ class CountRowsTest : public ::testing::TestWithParam<RowCase> {};
 
 TEST_P(CountRowsTest, CountsRowsUpToTheEndOfData) {
   const RowCase& c = GetParam();
-  MemorySource source(c.bytes);
-  DataSet data;
-  data.rowCount = 99;
-  data.overLimit = 1;
-  std::string lineText;
-  countRows(source, data, lineText);
-  EXPECT_EQ(data.rowCount, c.rows);
-  EXPECT_EQ(data.overLimit, 0);
-  EXPECT_EQ(lineText, c.lastLine);
+  for (const std::size_t blockSize : BlockSizes) {
+    SCOPED_TRACE(blockSize);
+    MemorySource source(c.bytes, blockSize);
+    DataSet data;
+    data.rowCount = 99;
+    data.overLimit = 1;
+    std::string lineText;
+    countRows(source, data, lineText);
+    EXPECT_EQ(data.rowCount, c.rows);
+    EXPECT_EQ(data.overLimit, 0);
+    EXPECT_EQ(lineText, c.lastLine);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -204,13 +219,16 @@ TEST(CountRows, StopsAtTheRowLimit) {
   }
 }
 
-TEST(CountRows, NothingAfterCtrlZIsAskedOfTheFile) {
+TEST(CountRows, NoBlockAfterTheCtrlZIsAskedOfTheFile) {
   const std::string bytes = "1\r\n2\r\n\x1a" "3\r\n4\r\n";
-  MemorySource source(bytes);
-  DataSet data;
-  std::string lineText;
-  countRows(source, data, lineText);
-  EXPECT_EQ(source.calls(), bytes.find('\x1a') + 1);
+  for (const std::size_t blockSize : BlockSizes) {
+    SCOPED_TRACE(blockSize);
+    MemorySource source(bytes, blockSize);
+    DataSet data;
+    std::string lineText;
+    countRows(source, data, lineText);
+    EXPECT_EQ(source.calls(), bytes.find('\x1a') / blockSize + 1);
+  }
 }
 
 TEST(CountRows, LineLimitIs32767Bytes) {
@@ -237,14 +255,22 @@ TEST(CountRows, OverLongLineFailsWithoutReadingOn) {
     DataSet data;
     std::string lineText;
     EXPECT_EQ(failureOf([&] { countRows(source, data, lineText); }), FailureNumber::StringTooLong);
-    EXPECT_LE(source.served_, 32768u);
+    EXPECT_LE(source.served_, 32768u + EndlessSource::Block);
     EXPECT_LE(lineText.capacity(), 2u * 32768u);
   }
 }
 
 // --- value pass ----------------------------------------------------------
 
-TEST(ReadValues, SeparatorsReadTheSame) {
+// The cutting of fields, whatever the block ends of the source.
+class ReadValuesTest : public ::testing::TestWithParam<std::size_t> {
+ protected:
+  std::vector<float> fields(const std::string& bytes, int count) {
+    return readFields(bytes, count, GetParam());
+  }
+};
+
+TEST_P(ReadValuesTest, SeparatorsReadTheSame) {
   const char* const separators[] = {",", " ", "   ", " ,", ", ", "  ,  ", "\r\n", "\r", " \r\n", "  \r", "\r\n  "};
   for (const char* separator : separators) {
     const std::string bytes = "5"s + separator + "7" + separator + "9";
@@ -253,7 +279,7 @@ TEST(ReadValues, SeparatorsReadTheSame) {
   }
 }
 
-TEST(ReadValues, FieldCutting) {
+TEST_P(ReadValuesTest, FieldCutting) {
   struct Case {
     std::string bytes;
     std::vector<float> values;
@@ -278,7 +304,7 @@ TEST(ReadValues, FieldCutting) {
   }
 }
 
-TEST(ReadValues, ReadingPastTheEndOfDataFails) {
+TEST_P(ReadValuesTest, ReadingPastTheEndOfDataFails) {
   struct Case {
     std::string bytes;
     int count;
@@ -293,7 +319,7 @@ TEST(ReadValues, ReadingPastTheEndOfDataFails) {
   }
 }
 
-TEST(ReadValues, EndOfDataEndsTheLastField) {
+TEST_P(ReadValuesTest, EndOfDataEndsTheLastField) {
   EXPECT_EQ(fields("5,7", 2), (std::vector<float>{5, 7}));
   EXPECT_EQ(fields("5,7\x1a" "8", 2), (std::vector<float>{5, 7}));
   EXPECT_EQ(fields("5, \r\n", 2), (std::vector<float>{5, 0}));
@@ -308,17 +334,17 @@ TEST(ReadValues, RowCountZeroReadsNothing) {
   }
 }
 
-TEST(ReadValues, NothingAfterCtrlZIsAskedOfTheFile) {
+TEST_P(ReadValuesTest, NoBlockAfterTheCtrlZIsAskedOfTheFile) {
   const std::string bytes = "1 2\r\n3\x1a 4\r\n";
-  MemorySource source(bytes);
+  MemorySource source(bytes, GetParam());
   DataSet data;
   data.rowCount = 2;
   EXPECT_EQ(failureOf([&] { readValues(source, data, PlotKind::Scatter); }), FailureNumber::InputPastEndOfFile);
-  EXPECT_EQ(source.calls(), bytes.find('\x1a') + 1);
+  EXPECT_EQ(source.calls(), bytes.find('\x1a') / GetParam() + 1);
   EXPECT_EQ(data.xColumn[2], 3.0f);
 }
 
-TEST(ReadValues, FieldLimitIs32767Bytes) {
+TEST_P(ReadValuesTest, FieldLimitIs32767Bytes) {
   EXPECT_EQ(fields(std::string(32767, '0') + ",5", 2), (std::vector<float>{0, 5}));
   EXPECT_EQ(failureOf([&] { fields(std::string(32768, '0') + ",5", 2); }), FailureNumber::StringTooLong);
 }
@@ -330,9 +356,15 @@ TEST(ReadValues, OverLongFieldFailsWithoutReadingOn) {
     DataSet data;
     data.rowCount = 1;
     EXPECT_EQ(failureOf([&] { readValues(source, data, PlotKind::Histogram); }), FailureNumber::StringTooLong);
-    EXPECT_LE(source.served_, 32768u);
+    EXPECT_LE(source.served_, 32768u + EndlessSource::Block);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(BlockSizes, ReadValuesTest, ::testing::ValuesIn(BlockSizes),
+                         [](const ::testing::TestParamInfo<std::size_t>& param) {
+                           return param.param == WholeFile ? std::string("WholeFile")
+                                                           : "Blocks" + std::to_string(param.param);
+                         });
 
 // --- the whole loader ----------------------------------------------------
 

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 #include "console/failure.hpp"
 
@@ -51,7 +52,7 @@ class PosixFileTest : public ::testing::Test {
   }
   static std::string readAll(ByteSource& source) {
     std::string bytes;
-    for (int byte = source.next(); byte >= 0; byte = source.next()) bytes.push_back(static_cast<char>(byte));
+    for (std::string_view block = source.nextBlock(); !block.empty(); block = source.nextBlock()) bytes += block;
     return bytes;
   }
   FailureNumber refusal(const std::string& name) {
@@ -77,20 +78,20 @@ TEST_F(PosixFileTest, ReadsBackEveryByteThenStaysAtTheEnd) {
   const std::string file = write("data.txt", bytes);
   const auto source = opener_.open(file);
   EXPECT_EQ(readAll(*source), bytes);
-  EXPECT_EQ(source->next(), -1);
-  EXPECT_EQ(source->next(), -1);
+  EXPECT_TRUE(source->nextBlock().empty());
+  EXPECT_TRUE(source->nextBlock().empty());
 }
 
 TEST_F(PosixFileTest, EmptyFileEndsAtOnce) {
   const auto source = opener_.open(write("empty.txt", ""));
-  EXPECT_EQ(source->next(), -1);
+  EXPECT_TRUE(source->nextBlock().empty());
 }
 
 TEST_F(PosixFileTest, ReopeningStartsAtTheBeginning) {
   const std::string file = write("data.txt", "12\r\n");
   for (int pass = 0; pass < 2; ++pass) {
     const auto source = opener_.open(file);
-    EXPECT_EQ(source->next(), '1');
+    EXPECT_EQ(source->nextBlock().substr(0, 1), "1");
   }
 }
 

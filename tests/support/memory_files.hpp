@@ -1,44 +1,59 @@
 #pragma once
 // Data files held in memory, opened by name like real ones.
 
+#include <algorithm>
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "data/byte_source.hpp"
 #include "console/failure.hpp"
 
 namespace hiscat::testing {
 
+// Hands its bytes out in blocks of blockSize (the last one may be shorter).
+// The bytes are shared with the opener, which may replace the file while
+// this one is open.
 class MemoryBytes : public ByteSource {
  public:
-  explicit MemoryBytes(std::string bytes) : bytes_(std::move(bytes)) {}
-  int next() override {
-    if (position_ >= bytes_.size()) return -1;
-    return static_cast<unsigned char>(bytes_[position_++]);
+  static constexpr std::size_t WholeFile = std::string::npos;
+
+  explicit MemoryBytes(std::shared_ptr<const std::string> bytes, std::size_t blockSize = WholeFile)
+      : bytes_(std::move(bytes)), blockSize_(std::max<std::size_t>(blockSize, 1)) {}
+  std::string_view nextBlock() override {
+    const std::size_t size = std::min(blockSize_, bytes_->size() - position_);
+    const std::string_view block(bytes_->data() + position_, size);
+    position_ += size;
+    return block;
   }
 
  private:
-  std::string bytes_;
+  std::shared_ptr<const std::string> bytes_;
+  std::size_t blockSize_;
   std::size_t position_ = 0;
 };
 
 class MemoryFiles : public FileOpener {
  public:
+  explicit MemoryFiles(std::size_t blockSize = MemoryBytes::WholeFile) : blockSize_(blockSize) {}
   MemoryFiles& add(const std::string& name, std::string bytes) {
-    files_[name] = std::move(bytes);
+    files_[name] = std::make_shared<const std::string>(std::move(bytes));
     return *this;
   }
   std::unique_ptr<ByteSource> open(const std::string& name) override {
     ++opens_;
     auto found = files_.find(name);
     if (found == files_.end()) raiseFailure(FailureNumber::FileNotFound);
-    return std::make_unique<MemoryBytes>(found->second);
+    return std::make_unique<MemoryBytes>(found->second, blockSize_);
   }
   int opens() const { return opens_; }
 
  private:
-  std::map<std::string, std::string> files_;
+  std::map<std::string, std::shared_ptr<const std::string>> files_;
+  std::size_t blockSize_;
   int opens_ = 0;
 };
 
