@@ -27,11 +27,9 @@ std::int16_t roundToInteger(Extended value) {
   if (std::isnan(value)) raiseFailure(FailureNumber::Overflow);
   // Reject far values before any integer conversion, which would be undefined.
   if (value < -40000 || value > 40000) raiseFailure(FailureNumber::Overflow);
-  // Spelled out rather than left to the rounding mode in force.
-  Extended whole = std::floor(value);
-  Extended fraction = value - whole;  // exact for these magnitudes
-  if (fraction > 0.5L || (fraction == 0.5L && std::fmod(whole, 2.0L) != 0)) whole += 1;
-  return checkedInteger(static_cast<std::int32_t>(whole));
+  // The rounding mode in force is the default, to nearest with ties to even:
+  // nothing in the program changes it.
+  return checkedInteger(static_cast<std::int32_t>(std::llrint(value)));
 }
 
 float storeSingle(Extended value) {
