@@ -1,5 +1,7 @@
 #include "console/key_decoder.hpp"
 
+#include <algorithm>
+
 #include "console/cp437.hpp"
 #include "console/key_table.hpp"
 
@@ -206,6 +208,10 @@ void KeyDecoder::expire() {
     emit(KeyEvent{Key::Unknown, 0});
   }
   partial_.clear();
+}
+
+bool KeyDecoder::holds(Key key) const {
+  return std::any_of(ready_.begin(), ready_.end(), [key](const KeyEvent& event) { return event.key == key; });
 }
 
 void KeyDecoder::clear() {

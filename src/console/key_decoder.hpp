@@ -30,6 +30,8 @@ class KeyDecoder {
   // No more bytes came in time: a lone Escape becomes Key::Escape, any other
   // pending prefix one Key::Unknown.
   void expire();
+  // True when a decoded key of this kind waits to be taken.
+  bool holds(Key key) const;
   // Forgets every byte and key not yet taken.
   void clear();
 

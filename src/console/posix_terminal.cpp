@@ -223,6 +223,12 @@ void PosixTerminal::State::serviceSignals() {
 std::optional<KeyEvent> PosixTerminal::State::takeReady() {
   serviceSignals();
   if (shared.breakPending.exchange(false)) return KeyEvent{Key::Break, 0};
+  // A typed Ctrl+C acts at once, like the signal: the keys typed before it
+  // are dropped, not handled first.
+  if (decoder.holds(Key::Break)) {
+    decoder.clear();
+    return KeyEvent{Key::Break, 0};
+  }
   if (auto key = decoder.next()) return key;
   if (decoder.pending() && Clock::now() - pendingSince >= EscapeDelay) {
     decoder.expire();

@@ -51,7 +51,17 @@ class FrameWriter {
 
   void finish(int row, int column, CursorShape cursor) {
     charset(false);
-    moveTo(row, column > Screen::Columns ? Screen::Columns : column);
+    // Past the right edge of a full row the next character goes to the
+    // start of the next row, so that is where the cursor is shown.
+    if (column > Screen::Columns) {
+      if (row < Screen::Rows) {
+        ++row;
+        column = 1;
+      } else {
+        column = Screen::Columns;
+      }
+    }
+    moveTo(row, column);
     if (cursor != CursorShape::Hidden) {
       out_ += cursor == CursorShape::Block ? BlockCursor : UnderlineCursor;
       out_ += ShowCursor;

@@ -126,16 +126,22 @@ TEST_F(Pty, RawModeWhileAliveAndTheSavedModesAfterRestore) {
 TEST_F(Pty, KeysFromTheTerminal) {
   PosixTerminal terminal(slave_, slave_, GlyphMode::Utf8);
   EXPECT_EQ(terminal.readKey(false), std::nullopt);  // nothing typed: at once
-  writeAll(master_, "a\r\x1b[A\x03\xc3\xa9\x1a");
+  writeAll(master_, "a\r\x1b[A\xc3\xa9\x1a");
   EXPECT_EQ(terminal.readKey(true), (KeyEvent{Key::Character, 'a'}));
   EXPECT_EQ(terminal.readKey(true), (KeyEvent{Key::Enter, 0}));  // CR not turned into LF
   EXPECT_EQ(terminal.readKey(true), (KeyEvent{Key::Up, 0}));
-  EXPECT_EQ(terminal.readKey(true), (KeyEvent{Key::Break, 0}));  // Ctrl+C is a byte, not a signal
   EXPECT_EQ(terminal.readKey(true), (KeyEvent{Key::Character, 130}));
   EXPECT_EQ(terminal.readKey(true), (KeyEvent{Key::Character, 26}));  // Ctrl+Z does not stop us
   // A lone Escape arrives once the short wait is over.
   writeAll(master_, "\x1b");
   EXPECT_EQ(terminal.readKey(true), (KeyEvent{Key::Escape, 0}));
+}
+
+TEST_F(Pty, TypedCtrlCComesBeforeTheKeysTypedAheadOfIt) {
+  PosixTerminal terminal(slave_, slave_, GlyphMode::Utf8);
+  writeAll(master_, "abc\r\x03xyz");
+  EXPECT_EQ(terminal.readKey(true), (KeyEvent{Key::Break, 0}));  // Ctrl+C is a byte, not a signal
+  EXPECT_EQ(terminal.readKey(false), std::nullopt);               // the rest was dropped
 }
 
 TEST_F(Pty, LoneEscapeWhilePolling) {

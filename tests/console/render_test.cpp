@@ -252,7 +252,7 @@ TEST(Render, CursorShapesAndVisibility) {
   }
 }
 
-TEST(Render, CursorPastTheRightEdgeIsShownInColumn80) {
+TEST(Render, CursorPastTheRightEdgeIsShownWhereTheNextCharacterGoes) {
   Screen screen;
   screen.clearScreen();
   screen.moveTo(4, 78);
@@ -260,8 +260,17 @@ TEST(Render, CursorPastTheRightEdgeIsShownInColumn80) {
   ASSERT_EQ(screen.cursorColumn(), 81);
   Emulator emulator;
   emulator.play(renderDiff(nullptr, screen, CursorShape::Underline, GlyphMode::Utf8));
-  EXPECT_EQ(emulator.cursor(), std::make_pair(4, 80));
+  EXPECT_EQ(emulator.cursor(), std::make_pair(5, 1));
+  EXPECT_EQ(emulator.glyph(4, 80), U'c');
   EXPECT_EQ(emulator.glyph(5, 1), U' ');  // nothing wrapped
+
+  // On the last row there is no next row to show it on.
+  screen.moveTo(25, 79);
+  screen.writeChars("yz");
+  ASSERT_EQ(screen.cursorColumn(), 81);
+  Emulator last;
+  last.play(renderDiff(nullptr, screen, CursorShape::Underline, GlyphMode::Utf8));
+  EXPECT_EQ(last.cursor(), std::make_pair(25, 80));
 }
 
 TEST(Render, DecGraphicsFallback) {
