@@ -4,8 +4,11 @@
 #include <clocale>
 #include <cstdio>
 #include <exception>
+#include <string>
+#include <utility>
 
 #include "console/console.hpp"
+#include "console/cp437.hpp"
 #include "console/failure.hpp"
 #include "console/posix_terminal.hpp"
 #include "data/posix_file.hpp"
@@ -40,11 +43,26 @@ int main(int argc, char** argv) {
     }
   }
 
+  // In a UTF-8 locale the program's codes meet the outside world as UTF-8:
+  // keys and glyphs in the terminal, file names on the command line and in
+  // the file system. A name typed at the prompt and the same name given as an
+  // argument then open the same file and show alike.
+  const bool utf8 = hiscat::PosixTerminal::localeGlyphMode() == hiscat::GlyphMode::Utf8;
+  // A name with characters the code page lacks is kept and opened as given.
+  std::string tail = hiscat::joinArguments(argc, argv);
+  bool utf8Names = false;
+  if (utf8) {
+    if (auto codes = hiscat::utf8TextToCp437(tail)) {
+      tail = std::move(*codes);
+      utf8Names = true;
+    }
+  }
+
   hiscat::PosixTerminal terminal(InputFd, OutputFd);
   hiscat::Console console(terminal);
-  hiscat::PosixFileOpener files;
+  hiscat::PosixFileOpener files(utf8Names);
   try {
-    hiscat::runProgram(console, files, hiscat::joinArguments(argc, argv));
+    hiscat::runProgram(console, files, tail);
   } catch (const hiscat::ProgramExit& exit) {
     console.present();
     terminal.restore();

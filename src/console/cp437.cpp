@@ -110,4 +110,43 @@ std::optional<std::uint8_t> unicodeToCp437(char32_t scalar) {
   return std::nullopt;
 }
 
+std::string cp437TextToUtf8(std::string_view codes) {
+  std::string text;
+  for (char c : codes) {
+    const auto code = static_cast<std::uint8_t>(c);
+    if (code < 0x80) {
+      text += c;
+    } else {
+      text += cp437ToUtf8(code);
+    }
+  }
+  return text;
+}
+
+std::optional<std::string> utf8TextToCp437(std::string_view text) {
+  std::string codes;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<std::uint8_t>(text[i]);
+    if (lead < 0x80) {
+      codes += text[i++];
+      continue;
+    }
+    // Only the two- and three-byte forms can name a code page 437 glyph.
+    const std::size_t length = (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : 0;
+    if (length == 0 || i + length > text.size()) return std::nullopt;
+    char32_t scalar = lead & (length == 2 ? 0x1F : 0x0F);
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<std::uint8_t>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return std::nullopt;
+      scalar = (scalar << 6) | (next & 0x3F);
+    }
+    const auto code = unicodeToCp437(scalar);
+    // Overlong forms of ASCII and characters without a code are refused.
+    if (scalar < 0x80 || !code) return std::nullopt;
+    codes += static_cast<char>(*code);
+    i += length;
+  }
+  return codes;
+}
+
 }  // namespace hiscat

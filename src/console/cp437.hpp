@@ -13,4 +13,11 @@ std::string_view cp437ToUtf8(std::uint8_t code);
 // The code whose glyph is this Unicode scalar value, if code page 437 has it.
 std::optional<std::uint8_t> unicodeToCp437(char32_t scalar);
 
+// Text of codes as UTF-8, for the file system of a UTF-8 locale: codes
+// below 128 as the bytes themselves, the others as their glyphs.
+std::string cp437TextToUtf8(std::string_view codes);
+// UTF-8 text as codes: ASCII bytes as themselves, every other character as
+// its code. Nothing when the text is not UTF-8 or a character has no code.
+std::optional<std::string> utf8TextToCp437(std::string_view text);
+
 }  // namespace hiscat

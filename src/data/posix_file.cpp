@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstddef>
 
+#include "console/cp437.hpp"
 #include "console/failure.hpp"
 
 namespace hiscat {
@@ -67,7 +68,7 @@ std::unique_ptr<ByteSource> PosixFileOpener::open(const std::string& name) {
     raiseFailure(FailureNumber::FileNotFound);
   }
   auto file = std::make_unique<PosixFile>();
-  file->openRegular(name);
+  file->openRegular(utf8Names_ ? cp437TextToUtf8(name) : name);
   return file;
 }
 

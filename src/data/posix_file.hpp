@@ -15,8 +15,13 @@ namespace hiscat {
 // that cannot be read whole is never taken for a shorter one.
 class PosixFileOpener : public FileOpener {
  public:
-  PosixFileOpener() = default;
+  // With utf8Names, the name's codes are turned into the UTF-8 bytes of
+  // their glyphs first: in a UTF-8 locale that is how the name was typed.
+  explicit PosixFileOpener(bool utf8Names = false) : utf8Names_(utf8Names) {}
   std::unique_ptr<ByteSource> open(const std::string& name) override;
+
+ private:
+  bool utf8Names_;
 };
 
 }  // namespace hiscat

@@ -65,4 +65,19 @@ TEST(Cp437, ReverseMapping) {
 }
 
 }  // namespace
+TEST(Cp437Text, NamesPassBetweenCodesAndUtf8) {
+  EXPECT_EQ(cp437TextToUtf8("z\x81rich\x01.txt"), "z\xc3\xbcrich\x01.txt");  // control bytes stay bytes
+  EXPECT_EQ(utf8TextToCp437("z\xc3\xbcrich.txt"), std::optional<std::string>("z\x81rich.txt"));
+  EXPECT_EQ(utf8TextToCp437("\xe2\x95\x94\xe2\x96\x92"), std::optional<std::string>("\xc9\xb1"));  // ╔▒
+  EXPECT_EQ(utf8TextToCp437("plain"), std::optional<std::string>("plain"));
+  EXPECT_EQ(utf8TextToCp437("\xe6\x97\xa5"), std::nullopt);  // 日: no code
+  EXPECT_EQ(utf8TextToCp437("\xc3"), std::nullopt);          // cut short
+  EXPECT_EQ(utf8TextToCp437("\xc1\x81"), std::nullopt);      // overlong A
+  EXPECT_EQ(utf8TextToCp437("\x81"), std::nullopt);          // not UTF-8
+  for (int code = 128; code < 256; ++code) {
+    const std::string one(1, static_cast<char>(code));
+    EXPECT_EQ(utf8TextToCp437(cp437TextToUtf8(one)), std::optional<std::string>(one)) << code;
+  }
+}
+
 }  // namespace hiscat

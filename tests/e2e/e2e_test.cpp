@@ -442,6 +442,38 @@ TEST(FilePrompt, ShowsThePromptAndAsksAgainAfterABlankAnswer) {
   expectCleanEnd(session, 0);
 }
 
+// A name with letters beyond ASCII opens the same file whether it is typed
+// at the prompt or given on the command line, and shows as typed.
+TEST(FileNames, BeyondAsciiOpenAlikeFromThePromptAndTheCommandLine) {
+  TempDir dir;
+  dir.write("z\xc3\xbcrich.txt", numberLines({1, 2, 3}));
+  {
+    PtySession session(hiscat(dir, {}));
+    ASSERT_TRUE(showsScreen(session, filePrompt(), "of the file prompt"));
+    session.send("z\xc3\xbcrich.txt\r");
+    ASSERT_TRUE(showsScreen(session, plotMenu(), "of the plot menu"));
+    session.send(Enter);
+    EXPECT_TRUE(showsScreen(session, transformMenu('x'), "of the x menu: the typed name opened"));
+    session.signal(SIGTERM);
+    session.waitForExit();
+  }
+  {
+    PtySession session(hiscat(dir, {"z\xc3\xbcrich.txt"}));
+    ASSERT_TRUE(showsScreen(session, plotMenu(), "of the plot menu"));
+    session.send(Enter);
+    EXPECT_TRUE(showsScreen(session, transformMenu('x'), "of the x menu: the argument opened"));
+    session.signal(SIGTERM);
+    session.waitForExit();
+  }
+  {
+    PtySession session(hiscat(dir, {"m\xc3\xbc" "de.txt"}));
+    ASSERT_TRUE(showsScreen(session, plotMenu(), "of the plot menu"));
+    session.send(Enter);
+    EXPECT_TRUE(showsScreen(session, withNotFound(plotMenu(), 18, "M\xc3\xbc" "DE.TXT"), "of the message"));
+    expectCleanEnd(session, 0);
+  }
+}
+
 TEST(PlotMenu, IsShownAtOnceForAFileNameAndAgainAfterAnotherAnswer) {
   TempDir dir;
   PtySession session(hiscat(dir, {"data.txt"}));
