@@ -17,6 +17,7 @@
 
 #include "pty_session.hpp"
 #include "screen_picture.hpp"
+#include "support/golden_screens.hpp"
 
 namespace hiscat::e2e {
 namespace {
@@ -784,33 +785,7 @@ TEST(HistogramRun, OneToElevenWithoutTransform) {
   session.send("1\r");
   ASSERT_TRUE(showsScreen(session, transformMenu('x'), "of the x transform menu"));
   session.send(Enter);
-  ScreenPicture expected = ScreenPicture::fromRows({
-      "",
-      " ╔═══════════════════════════════════════════════════╗ ╔═════════════════════╗",
-      " ║                                                   ║ ║                     ║",
-      " ║                                                   ║ ║   x-min = 1         ║",
-      " ║                                             ▒▒▒▒▒▒║ ║                     ║",
-      " ║                                             ▒     ║ ║   x-max = 11        ║",
-      " ║                                             ▒     ║ ║                     ║",
-      " ║                                             ▒     ║ ║                     ║",
-      " ║                                             ▒     ║ ║                     ║",
-      " ║                                             ▒     ║ ║                     ║",
-      " ║                                             ▒     ║ ║                     ║",
-      " ║                                             ▒     ║ ║                     ║",
-      " ║                                             ▒     ║ ║                     ║",
-      " ║▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒     ║ ║                     ║",
-      " ║     ▒    ▒    ▒    ▒    ▒    ▒    ▒    ▒    ▒     ║ ║   n = 11            ║",
-      " ║     ▒    ▒    ▒    ▒    ▒    ▒    ▒    ▒    ▒     ║ ║                     ║",
-      " ║     ▒    ▒    ▒    ▒    ▒    ▒    ▒    ▒    ▒     ║ ║                     ║",
-      " ║     ▒    ▒    ▒    ▒    ▒    ▒    ▒    ▒    ▒     ║ ║                     ║",
-      " ║     ▒    ▒    ▒    ▒    ▒    ▒    ▒    ▒    ▒     ║ ║                     ║",
-      " ║     ▒    ▒    ▒    ▒    ▒    ▒    ▒    ▒    ▒     ║ ║   press ENTER to    ║",
-      " ║     ▒    ▒    ▒    ▒    ▒    ▒    ▒    ▒    ▒     ║ ║   continue ...      ║",
-      " ║     ▒    ▒    ▒    ▒    ▒    ▒    ▒    ▒    ▒     ║ ║                     ║",
-      " ╚═══════════════════════════════════════════════════╝ ╚═════════════════════╝",
-      "",
-      "",
-  });
+  ScreenPicture expected = ScreenPicture::fromRows(hiscat::testing::HistogramOfOneToEleven);
   ASSERT_TRUE(showsScreen(session, expected, "of the histogram"));
   session.send("\x1b[A");  // a cursor key ends the wait as well
   EXPECT_TRUE(showsScreen(session, closingScreen(), "of the closing screen"));

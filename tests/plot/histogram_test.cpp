@@ -4,6 +4,7 @@
 #include "console/failure.hpp"
 #include "plot/plots.hpp"
 #include "plot_fixture.hpp"
+#include "support/golden_screens.hpp"
 
 namespace hiscat {
 namespace {
@@ -23,33 +24,7 @@ TEST_F(HistogramTest, ElevenValuesDrawTheWholeScreen) {
   terminal.enter();
   drawHistogram(console, state);
 
-  EXPECT_EQ(testing::screenText(console.screen(), 1, 25), joinRows({
-      "",
-      " ╔═══════════════════════════════════════════════════╗ ╔═════════════════════╗",
-      " ║                                                   ║ ║                     ║",
-      " ║                                                   ║ ║   x-min = 1         ║",
-      " ║                                             ▒▒▒▒▒▒║ ║                     ║",
-      " ║                                             ▒     ║ ║   x-max = 11        ║",
-      " ║                                             ▒     ║ ║                     ║",
-      " ║                                             ▒     ║ ║                     ║",
-      " ║                                             ▒     ║ ║                     ║",
-      " ║                                             ▒     ║ ║                     ║",
-      " ║                                             ▒     ║ ║                     ║",
-      " ║                                             ▒     ║ ║                     ║",
-      " ║                                             ▒     ║ ║                     ║",
-      " ║▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒     ║ ║                     ║",
-      " ║     ▒    ▒    ▒    ▒    ▒    ▒    ▒    ▒    ▒     ║ ║   n = 11            ║",
-      " ║     ▒    ▒    ▒    ▒    ▒    ▒    ▒    ▒    ▒     ║ ║                     ║",
-      " ║     ▒    ▒    ▒    ▒    ▒    ▒    ▒    ▒    ▒     ║ ║                     ║",
-      " ║     ▒    ▒    ▒    ▒    ▒    ▒    ▒    ▒    ▒     ║ ║                     ║",
-      " ║     ▒    ▒    ▒    ▒    ▒    ▒    ▒    ▒    ▒     ║ ║                     ║",
-      " ║     ▒    ▒    ▒    ▒    ▒    ▒    ▒    ▒    ▒     ║ ║   press ENTER to    ║",
-      " ║     ▒    ▒    ▒    ▒    ▒    ▒    ▒    ▒    ▒     ║ ║   continue ...      ║",
-      " ║     ▒    ▒    ▒    ▒    ▒    ▒    ▒    ▒    ▒     ║ ║                     ║",
-      " ╚═══════════════════════════════════════════════════╝ ╚═════════════════════╝",
-      "",
-      "",
-  }));
+  EXPECT_EQ(testing::screenText(console.screen(), 1, 25), joinRows(testing::HistogramOfOneToEleven));
   EXPECT_EQ(terminal.keysLeft(), 0u);
   EXPECT_EQ(state.highestBin, 2);
   EXPECT_EQ(topRows(state), (std::array<std::int16_t, BinCount>{14, 14, 14, 14, 14, 14, 14, 14, 14, 5}));
