@@ -24,7 +24,7 @@ TEST_F(HistogramTest, ElevenValuesDrawTheWholeScreen) {
   terminal.enter();
   drawHistogram(console, state);
 
-  EXPECT_EQ(testing::screenText(console.screen(), 1, 25), joinRows(testing::HistogramOfOneToEleven));
+  EXPECT_EQ(testing::screenText(console.screen(), 1, 25), testing::joinRows(testing::HistogramOfOneToEleven));
   EXPECT_EQ(terminal.keysLeft(), 0u);
   EXPECT_EQ(state.highestBin, 2);
   EXPECT_EQ(topRows(state), (std::array<std::int16_t, BinCount>{14, 14, 14, 14, 14, 14, 14, 14, 14, 5}));

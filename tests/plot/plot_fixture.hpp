@@ -49,15 +49,6 @@ class PlotTest : public ::testing::Test {
     return true;
   }
 
-  static std::string joinRows(const std::vector<std::string>& rows) {
-    std::string text;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-      if (i != 0) text += '\n';
-      text += rows[i];
-    }
-    return text;
-  }
-
   testing::VirtualTerminal terminal;
   Console console{terminal};
   RunState state;

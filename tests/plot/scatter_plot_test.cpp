@@ -15,7 +15,7 @@ TEST_F(ScatterPlotTest, ThreePointsDrawTheWholeScreen) {
   terminal.enter();
   drawScatterPlot(console, state);
 
-  EXPECT_EQ(testing::screenText(console.screen(), 1, 25), joinRows({
+  EXPECT_EQ(testing::screenText(console.screen(), 1, 25), testing::joinRows({
       "",
       " ╔═══════════════════════════════════════════════════╗ ╔═════════════════════╗",
       " ║                                                  O║ ║                     ║",

@@ -69,6 +69,15 @@ std::string screenRow(const Screen& screen, int row) {
   return text;
 }
 
+std::string joinRows(const std::vector<std::string>& rows) {
+  std::string text;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (i != 0) text += '\n';
+    text += rows[i];
+  }
+  return text;
+}
+
 std::string screenText(const Screen& screen, int first, int last) {
   std::string text;
   for (int row = first; row <= last; ++row) {

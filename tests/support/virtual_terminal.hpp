@@ -65,6 +65,8 @@ class VirtualTerminal : public Terminal {
 // The rows of a screen as text, code page 437 codes 176..223 and the like
 // shown as their UTF-8 glyphs so that expectations read like the screen.
 std::string screenRow(const Screen& screen, int row);
+// Rows joined by "\n", as screenText gives them.
+std::string joinRows(const std::vector<std::string>& rows);
 // Rows first..last joined by "\n", trailing blanks of each row removed.
 std::string screenText(const Screen& screen, int first = 1, int last = Screen::Rows);
 

@@ -13,18 +13,10 @@
 namespace hiscat {
 namespace {
 
+using testing::joinRows;
 using testing::screenRow;
 using testing::screenText;
 using testing::VirtualTerminal;
-
-std::string joinRows(const std::vector<std::string>& rows) {
-  std::string text;
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (i != 0) text += '\n';
-    text += rows[i];
-  }
-  return text;
-}
 
 std::string trimmed(std::string text) {
   while (!text.empty() && text.back() == ' ') text.pop_back();
@@ -50,6 +42,17 @@ std::string menuScreen(const std::vector<std::pair<int, std::string>>& lines) {
   return joinRows(rows);
 }
 
+// The whole screen of the x or y menu with the answer row as typed.
+std::string transformMenuScreen(char axis, const std::string& answerRow) {
+  const std::string a(1, axis);
+  return menuScreen({{9, "   transform " + a},
+                     {12, "                  no [enter]          1"},
+                     {13, "                  log(" + a + ")              2"},
+                     {14, "                  ln(" + a + ")               3"},
+                     {15, "                  " + a + "^" + (axis == 'x' ? "a" : "b") + "                 4"},
+                     {17, answerRow}});
+}
+
 class AxisTransformTest : public ::testing::Test {
  protected:
   void setColumn(Column& column, const std::vector<float>& values) {
@@ -67,12 +70,7 @@ TEST_F(AxisTransformTest, XMenuScreenIsLaidOutExactly) {
 
   EXPECT_EQ(transform.kind, AxisTransform::Kind::None);
   EXPECT_EQ(screenText(console.screen(), 1, 25),
-            menuScreen({{9, "   transform x"},
-                        {12, "                  no [enter]          1"},
-                        {13, "                  log(x)              2"},
-                        {14, "                  ln(x)               3"},
-                        {15, "                  x^a                 4"},
-                        {17, "   ? 1"}}));
+            transformMenuScreen('x', "   ? 1"));
   // The title's trailing blanks are written too: they sit at columns 32 to 36.
   EXPECT_EQ(console.screen().rowText(9).substr(20, 16), "transform x     ");
   EXPECT_EQ(state.menuAnswer, "1");
@@ -86,12 +84,7 @@ TEST_F(AxisTransformTest, YMenuScreenIsLaidOutExactly) {
 
   EXPECT_EQ(transform.kind, AxisTransform::Kind::None);
   EXPECT_EQ(screenText(console.screen(), 1, 25),
-            menuScreen({{9, "   transform y"},
-                        {12, "                  no [enter]          1"},
-                        {13, "                  log(y)              2"},
-                        {14, "                  ln(y)               3"},
-                        {15, "                  y^b                 4"},
-                        {17, "   ?"}}));
+            transformMenuScreen('y', "   ?"));
   EXPECT_EQ(state.menuAnswer, "");
 }
 
@@ -164,12 +157,7 @@ TEST_F(AxisTransformTest, UnacceptedAnswerRedrawsTheMenuFromAClearScreen) {
   EXPECT_EQ(transform.kind, AxisTransform::Kind::Log);
   EXPECT_EQ(terminal.keysLeft(), 0u);
   EXPECT_EQ(screenText(console.screen(), 1, 25),
-            menuScreen({{9, "   transform x"},
-                        {12, "                  no [enter]          1"},
-                        {13, "                  log(x)              2"},
-                        {14, "                  ln(x)               3"},
-                        {15, "                  x^a                 4"},
-                        {17, "   ? 2"}}));
+            transformMenuScreen('x', "   ? 2"));
 }
 
 TEST(ApplyTransform, ReplacesTheValuesInPlace) {
