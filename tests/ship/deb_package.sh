@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# The Debian package: cpack builds it from the build tree, its control
+# fields and contents are checked, and the program unpacked from it shows
+# its help screen on a pseudo-terminal.
+# usage: deb_package.sh BUILD_DIR VERSION SCREEN_TOOL
+set -euo pipefail
+build=$1 version=$2 screen=$3
+for tool in cpack dpkg-deb dpkg-shlibdeps; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing (Debian: dpkg-dev)"; exit 77; }
+done
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/hiscat-deb-XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/log" 2>&1 || {
+  cat "$scratch/log"; fail "cpack -G DEB failed"; }
+arch=$(dpkg --print-architecture)
+deb="$scratch/out/hiscat_${version}_${arch}.deb"
+[ -f "$deb" ] || { ls "$scratch/out"; fail "no package hiscat_${version}_${arch}.deb"; }
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = hiscat ] || fail "Package: $(field Package)"
+[ "$(field Version)" = "$version" ] || fail "Version: $(field Version)"
+[ "$(field Architecture)" = "$arch" ] || fail "Architecture: $(field Architecture)"
+[ "$(field Section)" = math ] || fail "Section: $(field Section)"
+[ -n "$(field Maintainer)" ] || fail "no Maintainer"
+field Description | head -1 | grep -q 'histogram and scatter plot viewer' || fail "Description: $(field Description)"
+[ "$(field Description | wc -l)" -gt 1 ] || fail "the description has no long text"
+files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort | tr '\n' ' ')
+[ "$files" = "./usr/bin/hiscat ./usr/share/man/man1/hiscat.1.gz " ] || fail "package files: $files"
+
+root="$scratch/root"
+dpkg -x "$deb" "$root"
+# The dependencies come from dpkg-shlibdeps: versioned, for the C runtime and
+# for the C++ runtime when the program links it as a shared library.
+depends=$(field Depends)
+grep -Eq '(^|, )libc6 \(>= [0-9.]+\)' <<<"$depends" || fail "Depends lacks a versioned libc6: $depends"
+if readelf -d "$root/usr/bin/hiscat" | grep -q 'NEEDED.*libstdc++'; then
+  grep -Eq '(^|, )libstdc\+\+6 \(>= [0-9.]+\)' <<<"$depends" || fail "Depends lacks a versioned libstdc++6: $depends"
+fi
+
+gzip -t "$root/usr/share/man/man1/hiscat.1.gz" || fail "the manual page is not gzipped"
+if command -v man >/dev/null; then
+  MANWIDTH=80 man -l "$root/usr/share/man/man1/hiscat.1.gz" | grep -q '^SYNOPSIS$' || fail "the packed manual page does not render"
+fi
+
+shown=$("$screen" --program "$root/usr/bin/hiscat" --status --trim -- -h)
+for text in 'HISCAT 2.1' 'syntax: HISCAT [[path\]filename] [/?|-h]' 'max column size is 1500 rows' '[exit status 0]'; do
+  grep -qF "$text" <<<"$shown" || { echo "$shown"; fail "the installed hiscat -h does not show: $text"; }
+done
+echo "package $(basename "$deb"): Depends: $depends"
