@@ -14,6 +14,7 @@
 #include <chrono>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/key_decoder.hpp"
@@ -159,6 +160,13 @@ struct PosixTerminal::State {
   Renderer renderer;
   Clock::time_point pendingSince{};
   bool inputEnded = false;
+  bool typedBreak = false;  // a Ctrl+C came in the last bytes read
+  // A key decoded but not yet taken. While one waits, a frame would be out
+  // of date before anyone saw it: it is owed, not drawn (a paste of many
+  // keys then costs one frame per read, not one per key).
+  std::optional<KeyEvent> peeked;
+  const Screen* owedScreen = nullptr;
+  CursorShape owedCursor = CursorShape::Hidden;
   bool restored = false;
   bool alternateStackSet = false;
   stack_t previousStack{};
@@ -223,12 +231,11 @@ void PosixTerminal::State::serviceSignals() {
 std::optional<KeyEvent> PosixTerminal::State::takeReady() {
   serviceSignals();
   if (shared.breakPending.exchange(false)) return KeyEvent{Key::Break, 0};
-  // A typed Ctrl+C acts at once, like the signal: the keys typed before it
-  // are dropped, not handled first.
-  if (decoder.holds(Key::Break)) {
-    decoder.clear();
+  if (typedBreak) {
+    typedBreak = false;
     return KeyEvent{Key::Break, 0};
   }
+  if (peeked) return std::exchange(peeked, std::nullopt);
   if (auto key = decoder.next()) return key;
   if (decoder.pending() && Clock::now() - pendingSince >= EscapeDelay) {
     decoder.expire();
@@ -244,6 +251,14 @@ void PosixTerminal::State::readInput() {
   if (count > 0) {
     decoder.feed(std::string_view(buffer, static_cast<std::size_t>(count)));
     if (decoder.pending()) pendingSince = Clock::now();
+    // A typed Ctrl+C acts at once, like the signal: the keys typed before it
+    // are dropped, not handled first. Looked for once per read, not once per
+    // key taken, so that a long paste costs no more than its length.
+    if (decoder.holds(Key::Break)) {
+      decoder.clear();
+      peeked.reset();
+      typedBreak = true;
+    }
     return;
   }
   if (count < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return;
@@ -333,6 +348,8 @@ PosixTerminal::PosixTerminal(int inputFd, int outputFd, GlyphMode mode) {
 }
 
 PosixTerminal::~PosixTerminal() {
+  // The screen of a frame still owed may be gone by now.
+  state_->owedScreen = nullptr;
   restore();
   State& s = *state_;
   shared.wakeFd = -1;
@@ -344,8 +361,16 @@ PosixTerminal::~PosixTerminal() {
 void PosixTerminal::restore() {
   State& s = *state_;
   if (s.restored) return;
+  // The last picture is drawn even when keys typed ahead are left over.
+  if (s.owedScreen != nullptr) s.writeAll(s.renderer.frame(*s.owedScreen, s.owedCursor));
+  s.owedScreen = nullptr;
   s.restored = true;
-  // Handlers first, so no signal restores (or stops) behind our back.
+  // The terminal first, the handlers after: a terminating signal that comes
+  // in between still finds its handler, which then has nothing left to put
+  // back, instead of a default action that would leave raw mode on. A stop
+  // or resize recorded now is never acted on.
+  if (shared.outputTouched.exchange(false)) writeRestoreBytes(s.outputFd);
+  s.leaveRawMode();
   for (auto it = s.previousActions.rbegin(); it != s.previousActions.rend(); ++it) {
     ::sigaction(it->first, &it->second, nullptr);
   }
@@ -360,14 +385,19 @@ void PosixTerminal::restore() {
     }
     s.alternateStackSet = false;
   }
-  if (shared.outputTouched.exchange(false)) writeRestoreBytes(s.outputFd);
-  s.leaveRawMode();
 }
 
 void PosixTerminal::present(const Screen& screen, CursorShape cursor) {
   State& s = *state_;
   if (s.restored) return;
   s.serviceSignals();
+  if (!s.peeked) s.peeked = s.decoder.next();
+  if (s.peeked) {
+    s.owedScreen = &screen;
+    s.owedCursor = cursor;
+    return;
+  }
+  s.owedScreen = nullptr;
   s.writeAll(s.renderer.frame(screen, cursor));
 }
 
@@ -415,6 +445,8 @@ void PosixTerminal::discardTypedKeys() {
   State& s = *state_;
   if (s.inputIsTerminal) ::tcflush(s.inputFd, TCIFLUSH);
   s.decoder.clear();
+  s.peeked.reset();
+  s.typedBreak = false;
 }
 
 }  // namespace hiscat

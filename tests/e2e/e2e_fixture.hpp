@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <termios.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -98,6 +99,18 @@ inline ::testing::AssertionResult terminalRestored(const PtySession& session) {
   }
   if (!session.cursorVisible()) problems += "cursor left hidden; ";
   if (!problems.empty()) return ::testing::AssertionFailure() << problems;
+  return ::testing::AssertionSuccess();
+}
+
+// The program ended by this signal's default action (after its handler put
+// the terminal back).
+inline ::testing::AssertionResult endsBySignal(PtySession& session, int signalNumber) {
+  std::optional<ExitStatus> status = session.waitForExit();
+  if (!status) return ::testing::AssertionFailure() << "the program is still running";
+  if (status->exited || status->signal != signalNumber) {
+    return ::testing::AssertionFailure() << "ended with " << describe(*status) << ", expected signal "
+                                         << signalNumber << " (" << strsignal(signalNumber) << ")";
+  }
   return ::testing::AssertionSuccess();
 }
 

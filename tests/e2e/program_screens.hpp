@@ -129,6 +129,26 @@ inline ScreenPicture plotScreen(const PanelTexts& panel) {
   return picture;
 }
 
+// The picture as a terminal shows it when the program draws through the DEC
+// special graphics set (a locale that is not UTF-8): that set has single
+// lines only.
+inline ScreenPicture inDecGraphics(ScreenPicture picture) {
+  for (int row = 1; row <= picture.rows(); ++row) {
+    for (int column = 1; column <= picture.columns(); ++column) {
+      switch (picture.at(row, column)) {
+        case U'\u2550': picture.put(row, column, U'\u2500'); break;  // ═ to ─
+        case U'\u2551': picture.put(row, column, U'\u2502'); break;  // ║ to │
+        case U'\u2554': picture.put(row, column, U'\u250C'); break;  // ╔ to ┌
+        case U'\u2557': picture.put(row, column, U'\u2510'); break;  // ╗ to ┐
+        case U'\u255A': picture.put(row, column, U'\u2514'); break;  // ╚ to └
+        case U'\u255D': picture.put(row, column, U'\u2518'); break;  // ╝ to ┘
+        default: break;
+      }
+    }
+  }
+  return picture;
+}
+
 // ---------------------------------------------------------------------------
 // A small independent model of the plots' arithmetic, for screens too big to
 // write out by hand: singles stored, expressions in long double, integers

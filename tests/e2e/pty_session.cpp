@@ -2,8 +2,10 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pty.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
@@ -34,7 +36,7 @@ bool startsWith(std::string_view text, std::string_view prefix) {
 
 // The inherited environment with the locale and terminal the program is
 // tested under; size variables are dropped so that only the pty's size counts.
-std::vector<std::string> childEnvironment() {
+std::vector<std::string> childEnvironment(const std::vector<std::string>& extra = {}) {
   std::vector<std::string> env;
   for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
     std::string_view text(*entry);
@@ -47,7 +49,68 @@ std::vector<std::string> childEnvironment() {
   env.emplace_back("LANG=C.UTF-8");
   env.emplace_back("LC_ALL=C.UTF-8");
   env.emplace_back("TERM=xterm-256color");
+  for (const std::string& entry : extra) {
+    const std::string name = entry.substr(0, entry.find('='));
+    std::erase_if(env, [&](const std::string& e) { return e.substr(0, e.find('=')) == name; });
+    if (entry.find('=') != std::string::npos) env.push_back(entry);
+  }
   return env;
+}
+
+// What the job-control shell tells the test, one record a write (atomic on
+// a pipe).
+struct Report {
+  char kind;  // 'P' program's pid, 'S' stopped by value, 'C' continued,
+              // 'X' exited with value, 'K' killed by value
+  int value;
+};
+
+void sendReport(int fd, char kind, int value) {
+  Report report{kind, value};
+  while (::write(fd, &report, sizeof report) < 0 && errno == EINTR) {
+  }
+}
+
+constexpr int ShellIgnored[] = {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGHUP};
+
+// The pty's child under job control: the program goes into its own process
+// group, which becomes the terminal's foreground group, and the shell waits
+// for it the way an interactive shell does.
+[[noreturn]] void runShell(int reportFd, const std::function<void()>& execProgram) {
+  for (int sig : ShellIgnored) ::signal(sig, SIG_IGN);
+  const pid_t program = ::fork();
+  if (program < 0) ::_exit(125);
+  if (program == 0) {
+    ::close(reportFd);
+    ::setpgid(0, 0);
+    // SIGTTOU is still ignored here, so a background group may take the
+    // terminal.
+    ::tcsetpgrp(1, ::getpid());
+    for (int sig : ShellIgnored) ::signal(sig, SIG_DFL);
+    execProgram();
+  }
+  ::setpgid(program, program);
+  ::tcsetpgrp(1, program);
+  sendReport(reportFd, 'P', program);
+  for (;;) {
+    int raw = 0;
+    const pid_t got = ::waitpid(program, &raw, WUNTRACED | WCONTINUED);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      ::_exit(125);
+    }
+    if (WIFSTOPPED(raw)) {
+      sendReport(reportFd, 'S', WSTOPSIG(raw));
+    } else if (WIFCONTINUED(raw)) {
+      sendReport(reportFd, 'C', 0);
+    } else if (WIFEXITED(raw)) {
+      sendReport(reportFd, 'X', WEXITSTATUS(raw));
+      ::_exit(0);
+    } else if (WIFSIGNALED(raw)) {
+      sendReport(reportFd, 'K', WTERMSIG(raw));
+      ::_exit(0);
+    }
+  }
 }
 
 std::vector<char*> pointers(std::vector<std::string>& texts) {
@@ -148,7 +211,7 @@ PtySession::PtySession(SessionOptions options) : rows_(options.rows), columns_(o
   std::vector<std::string> argvText;
   argvText.push_back(options.program);
   for (const auto& arg : options.args) argvText.push_back(arg);
-  std::vector<std::string> envText = childEnvironment();
+  std::vector<std::string> envText = childEnvironment(options.environment);
   std::vector<char*> argv = pointers(argvText);
   std::vector<char*> envp = pointers(envText);
 
@@ -161,6 +224,20 @@ PtySession::PtySession(SessionOptions options) : rows_(options.rows), columns_(o
   if (!options.initialScreen.empty()) {
     vterm_input_write(vt_, options.initialScreen.data(), options.initialScreen.size());
   }
+
+  // Looked up before the fork: the child only makes system calls.
+  bool dropToNobody = false;
+  uid_t nobodyUid = 0;
+  gid_t nobodyGid = 0;
+  if (options.unprivileged && ::geteuid() == 0) {
+    const passwd* nobody = ::getpwnam("nobody");
+    if (nobody == nullptr) throw std::runtime_error("no user nobody to run the program as");
+    dropToNobody = true;
+    nobodyUid = nobody->pw_uid;
+    nobodyGid = nobody->pw_gid;
+  }
+  int reportPipe[2] = {-1, -1};
+  if (options.jobControl && ::pipe2(reportPipe, O_CLOEXEC) != 0) fail("pipe");
 
   pid_ = ::fork();
   if (pid_ < 0) fail("fork");
@@ -183,19 +260,54 @@ PtySession::PtySession(SessionOptions options) : rows_(options.rows), columns_(o
     if (!options.workDir.empty() && ::chdir(options.workDir.c_str()) != 0) {
       ::_exit(126);
     }
-    ::execve(options.program.c_str(), argv.data(), envp.data());
-    const char message[] = "pty_session: exec failed\r\n";
-    [[maybe_unused]] ssize_t ignored = ::write(2, message, sizeof message - 1);
-    ::_exit(127);
+    auto execProgram = [&] {
+      for (int sig : options.ignoredSignals) ::signal(sig, SIG_IGN);
+      if (dropToNobody &&
+          (::setgroups(0, nullptr) != 0 || ::setgid(nobodyGid) != 0 || ::setuid(nobodyUid) != 0)) {
+        ::_exit(125);
+      }
+      ::execve(options.program.c_str(), argv.data(), envp.data());
+      const char message[] = "pty_session: exec failed\r\n";
+      [[maybe_unused]] ssize_t ignored = ::write(2, message, sizeof message - 1);
+      ::_exit(127);
+    };
+    if (options.jobControl) {
+      ::close(reportPipe[0]);
+      runShell(reportPipe[1], execProgram);
+    }
+    execProgram();
   }
   ::close(slave);
+  if (options.jobControl) {
+    ::close(reportPipe[1]);
+    reportRead_ = reportPipe[0];
+    shellPid_ = pid_;
+    pid_ = -1;
+    // The program's pid comes first.
+    Report report{};
+    pollfd p{reportRead_, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(defaultDeadline().count())) <= 0 ||
+        ::read(reportRead_, &report, sizeof report) != static_cast<ssize_t>(sizeof report) ||
+        report.kind != 'P') {
+      fail("the job-control shell did not start the program");
+    }
+    pid_ = report.value;
+    ::fcntl(reportRead_, F_SETFL, ::fcntl(reportRead_, F_GETFL) | O_NONBLOCK);
+  }
   if (options.inputFromPipe) ::close(inputPipe[0]);
   ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
   if (inputWrite_ >= 0) ::fcntl(inputWrite_, F_SETFL, ::fcntl(inputWrite_, F_GETFL) | O_NONBLOCK);
 }
 
 PtySession::~PtySession() {
-  if (pid_ > 0 && !status_) {
+  if (shellPid_ > 0) {
+    // The shell collects the program and then ends.
+    if (!status_) ::kill(pid_, SIGKILL);
+    int raw = 0;
+    while (::waitpid(shellPid_, &raw, 0) < 0 && errno == EINTR) {
+    }
+    if (reportRead_ >= 0) ::close(reportRead_);
+  } else if (pid_ > 0 && !status_) {
     ::kill(pid_, SIGKILL);
     int raw = 0;
     while (::waitpid(pid_, &raw, 0) < 0 && errno == EINTR) {
@@ -224,18 +336,107 @@ void PtySession::forgetScreen() {
   vterm_input_write(vt_, "\x1b[H\x1b[2J", 7);
 }
 
+void PtySession::paste(std::string_view bytes) {
+  const int fd = inputWrite_ >= 0 ? inputWrite_ : master_;
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {
+      // The program is busy or blocked on its own output: read that.
+      if (!pump(std::chrono::milliseconds(5)) && ended()) fail("the program ended during the paste");
+      continue;
+    }
+    fail("write to the program's input");
+  }
+}
+
+void PtySession::resize(int rows, int columns) {
+  pump(std::chrono::milliseconds(0));
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  vterm_set_size(vt_, rows, columns);
+  rows_ = rows;
+  columns_ = columns;
+  if (::ioctl(master_, TIOCSWINSZ, &size) != 0) fail("TIOCSWINSZ");
+}
+
+void PtySession::hangUp() {
+  if (master_ < 0) return;
+  ::close(master_);
+  master_ = -1;
+  outputClosed_ = true;
+}
+
+void PtySession::readReports() {
+  if (reportRead_ < 0) return;
+  Report report{};
+  for (;;) {
+    const ssize_t got = ::read(reportRead_, &report, sizeof report);
+    if (got == 0) {
+      // The shell has ended.
+      ::close(reportRead_);
+      reportRead_ = -1;
+      return;
+    }
+    if (got != static_cast<ssize_t>(sizeof report)) return;
+    switch (report.kind) {
+      case 'S':
+        ++stops_;
+        stopped_ = true;
+        lastStopSignal_ = report.value;
+        break;
+      case 'C':
+        ++continues_;
+        stopped_ = false;
+        break;
+      case 'X':
+        status_ = ExitStatus{true, report.value, 0};
+        break;
+      case 'K':
+        status_ = ExitStatus{false, -1, report.value};
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void PtySession::feedScreen(std::string_view bytes) {
+  std::string text = std::move(partialCharacter_);
+  partialCharacter_.clear();
+  text.append(bytes);
+  // Holds back a character cut off at the end: its lead byte and the
+  // continuation bytes after it, when fewer than the lead byte announces.
+  std::size_t keep = 0;
+  for (std::size_t back = 1; back <= 3 && back <= text.size(); ++back) {
+    const auto byte = static_cast<unsigned char>(text[text.size() - back]);
+    if ((byte & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+    const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+    if (length > back) keep = back;
+    break;
+  }
+  partialCharacter_ = text.substr(text.size() - keep);
+  vterm_input_write(vt_, text.data(), text.size() - keep);
+}
+
 bool PtySession::pump(std::chrono::milliseconds timeout) {
   if (outputClosed_) return false;
-  pollfd p{master_, POLLIN, 0};
-  int ready = ::poll(&p, 1, static_cast<int>(timeout.count()));
+  // A report of the job-control shell (a stop, say) ends the wait as well.
+  pollfd polled[2] = {{master_, POLLIN, 0}, {reportRead_, POLLIN, 0}};
+  int ready = ::poll(polled, 2, static_cast<int>(timeout.count()));
   if (ready < 0 && errno != EINTR) fail("poll");
-  if (ready > 0) {
+  if (ready > 0 && polled[0].revents != 0) {
     char buffer[8192];
     for (;;) {
       ssize_t n = ::read(master_, buffer, sizeof buffer);
       if (n > 0) {
         output_.append(buffer, static_cast<std::size_t>(n));
-        vterm_input_write(vt_, buffer, static_cast<std::size_t>(n));
+        feedScreen(std::string_view(buffer, static_cast<std::size_t>(n)));
         continue;
       }
       if (n < 0 && errno == EINTR) continue;
@@ -250,6 +451,10 @@ bool PtySession::pump(std::chrono::milliseconds timeout) {
 }
 
 void PtySession::reap(bool block) {
+  if (shellPid_ > 0) {
+    readReports();
+    return;
+  }
   if (status_ || pid_ <= 0) return;
   int raw = 0;
   pid_t got = ::waitpid(pid_, &raw, block ? 0 : WNOHANG);

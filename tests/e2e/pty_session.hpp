@@ -29,6 +29,21 @@ struct SessionOptions {
   // Bytes the terminal showed before the program started (fed to the
   // screen only, never to the program).
   std::string initialScreen;
+  // Environment entries on top of the defaults (LANG=C.UTF-8, LC_ALL=C.UTF-8,
+  // TERM=xterm-256color): "NAME=VALUE" replaces that variable, "NAME" alone
+  // leaves it out.
+  std::vector<std::string> environment;
+  // Runs the program as the user nobody when the test runs as root (so that
+  // file permissions count); as anyone else it runs as that user anyway.
+  bool unprivileged = false;
+  // Signals the program starts with ignored, as under nohup.
+  std::vector<int> ignoredSignals;
+  // The terminal's child is a small job-control shell: it puts the program
+  // into a process group of its own, makes that the terminal's foreground
+  // group and reports stops, continues and the end. The program's group is
+  // then not orphaned, so a default-action SIGTSTP really stops it. pid()
+  // is the program's.
+  bool jobControl = false;
 };
 
 struct ExitStatus {
@@ -67,6 +82,25 @@ class PtySession {
   void signal(int signalNumber);
   // Blanks the terminal's screen, as a terminal that lost its contents.
   void forgetScreen();
+  // Writes large input while reading the program's output, so that neither
+  // side can block the other (a paste that makes the program ring a bell for
+  // every key).
+  void paste(std::string_view bytes);
+  // New terminal size: the screen model and the pty (the kernel then sends
+  // SIGWINCH to the foreground group). Output the program wrote before is
+  // read into the old size first.
+  void resize(int rows, int columns);
+  // The other side of the terminal goes away: the master is closed. The
+  // screen and the modes can no longer be read; waitForExit still works.
+  void hangUp();
+  bool hungUp() const { return master_ < 0; }
+
+  // Job control only: how often the program has stopped and continued, the
+  // signal of the last stop, and whether it is stopped now.
+  int stops() const { return stops_; }
+  int continues() const { return continues_; }
+  int lastStopSignal() const { return lastStopSignal_; }
+  bool stopped() const { return stopped_; }
 
   // Reads output into the screen until the predicate holds or the deadline
   // passes; true when it held. Also stops early once the program has ended
@@ -98,6 +132,8 @@ class PtySession {
   // Waits up to timeout for output; false once no more can come.
   bool pump(std::chrono::milliseconds timeout);
   void reap(bool block);
+  void readReports();
+  void feedScreen(std::string_view bytes);
 
   int rows_;
   int columns_;
@@ -113,6 +149,16 @@ class PtySession {
   int cursorShape_ = 0;
   int bells_ = 0;
   std::string output_;
+  // The start of a UTF-8 character whose other bytes have not been read
+  // yet: libvterm is given whole characters only, since it can garble one
+  // split between two writes.
+  std::string partialCharacter_;
+  int reportRead_ = -1;  // job control: the shell's reports
+  pid_t shellPid_ = -1;
+  int stops_ = 0;
+  int continues_ = 0;
+  int lastStopSignal_ = 0;
+  bool stopped_ = false;
 
   friend struct SessionCallbacks;
 };
