@@ -4,8 +4,13 @@
 //
 // Every frame hides the cursor, sends the cells that are known in the wanted
 // screen and differ from the shown one, then puts the cursor at the model's
-// cursor and shows it in its shape unless it is hidden. Nothing is ever sent
-// outside the 80 x 25 cells at the top left of the terminal.
+// cursor and shows it in its shape unless it is hidden. A frame in which only
+// the cursor changes sends just its move, shape and visibility. Nothing is
+// ever sent outside the 80 x 25 cells at the top left of the terminal.
+//
+// Few bytes, for slow links: a move within a row is relative when that is
+// shorter, and a few unchanged cells between two changed ones are sent again
+// when that is shorter than moving over them.
 
 #include <cstdint>
 #include <optional>

@@ -1,0 +1,470 @@
+#!/usr/bin/env python3
+"""Whole runs of the built hiscat against a floor, and the program at rest.
+
+Runs the program on the 1500-row and 150-row example files with the keys
+piped on standard input and the output to a file (histogram of log10 x;
+scatter plot of log10 x against ln y), alternating run by run with the floor
+`cat FILE >/dev/null` in the same loop, and gnuplot's dumb terminal drawing
+the same histogram when it is installed. Reports medians over the pairs:
+wall and CPU time as ratios to the floor (from wait4's rusage of the
+child), peak memory (VmHWM of the program at its last wait: wait4's
+ru_maxrss carries this Python's own high-water mark across exec) and bytes
+written, against the budgets and against the least the screens need
+(bench/screen_bytes). Then runs the program on a pseudo-terminal of 80 x 25:
+the bytes of keys that change only the cursor, clock ticks from
+/proc/PID/stat and wake-ups from /proc/PID/status while it waits for a key
+at each place, and (with strace) that each screen goes out in one write.
+
+Budgets are reported, never asserted: the exit status is 0 unless a run
+fails.
+
+  python3 bench/whole_run.py --build BUILD_DIR [--pairs 31] [--idle-seconds 3]
+"""
+
+import argparse
+import fcntl
+import os
+import platform
+import re
+import select
+import shutil
+import signal
+import statistics
+import struct
+import subprocess
+import sys
+import tempfile
+import termios
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.path.dirname(HERE)
+EXAMPLES = os.path.join(SOURCE, "examples")
+ENV = {"PATH": "/usr/bin:/bin", "LC_ALL": "C.UTF-8", "TERM": "xterm-256color", "HOME": "/tmp"}
+RESTORE_BYTES = len(b"\x1b(B\x1b[0m\x1b[0 q\x1b[?25h")
+
+# Enter: histogram; 2 Enter: log10 of x; any key ends the panel.
+HISTOGRAM_KEYS = b"\r2\rx"
+# 2 Enter: scatter plot; 2 Enter: log10 of x; 3 Enter: ln of y; any key.
+SCATTER_KEYS = b"2\r2\r3\rx"
+
+
+def spawn_measured(argv, stdin_bytes, stdout_path, cwd):
+    """One child, timed from spawn to reaping; returns wall and CPU seconds."""
+    read_end, write_end = os.pipe()
+    out_fd = os.open(stdout_path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
+    actions = [
+        (os.POSIX_SPAWN_DUP2, read_end, 0),
+        (os.POSIX_SPAWN_DUP2, out_fd, 1),
+    ]
+    # Keys fit in the pipe: written before the child starts, then closed so
+    # that the child sees the end of its input.
+    os.write(write_end, stdin_bytes)
+    os.close(write_end)
+    old_cwd = os.getcwd()
+    os.chdir(cwd)
+    try:
+        start = time.perf_counter()
+        pid = os.posix_spawn(argv[0], argv, ENV, file_actions=actions)
+        _, status, usage = os.wait4(pid, 0)
+        wall = time.perf_counter() - start
+    finally:
+        os.chdir(old_cwd)
+        os.close(read_end)
+        os.close(out_fd)
+    if not os.WIFEXITED(status) or os.WEXITSTATUS(status) != 0:
+        raise RuntimeError(f"{argv} ended with status {status:#x}")
+    return wall, usage.ru_utime + usage.ru_stime
+
+
+class Job:
+    def __init__(self, name, argv, keys=b"", cwd=EXAMPLES):
+        self.name, self.argv, self.keys, self.cwd = name, argv, keys, cwd
+        self.wall, self.cpu, self.bytes = [], [], []
+        self.peak = None
+
+    def run(self, out_path):
+        wall, cpu = spawn_measured(self.argv, self.keys, out_path, self.cwd)
+        self.wall.append(wall)
+        self.cpu.append(cpu)
+        self.bytes.append(os.path.getsize(out_path))
+
+
+def median(values):
+    return statistics.median(values)
+
+
+def ratios(a, b):
+    return [x / y if y > 0 else float("inf") for x, y in zip(a, b)]
+
+
+def machine():
+    model = "unknown"
+    with open("/proc/cpuinfo") as f:
+        for line in f:
+            if line.startswith("model name"):
+                model = line.split(":", 1)[1].strip()
+                break
+    return f"nproc {os.cpu_count()}, CPU {model}, kernel {platform.release()}"
+
+
+def least_bytes(screen_bytes, file_name, keys, typed=False):
+    if not screen_bytes:
+        return None
+    escaped = keys.decode().replace("\\", "\\\\").replace("\r", "\\r").replace("\n", "\\n").replace("\x1b", "\\e")
+    argv = [screen_bytes] + (["--typed"] if typed else []) + [file_name, escaped]
+    out = subprocess.run(argv, cwd=EXAMPLES, env=ENV, capture_output=True, text=True, check=True).stdout
+    return dict((k, int(v)) for k, v in re.findall(r"(\w+)=(\d+)", out))
+
+
+def vm_hwm(pid):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    return None
+
+
+def peak_memory(argv, keys, out_path, cwd=EXAMPLES):
+    """VmHWM of the program at its last wait, every key but the last one given.
+
+    ru_maxrss from wait4 is no use here: exec keeps the high-water mark of the
+    spawning process (this Python) in it. VmHWM belongs to the program's own
+    address space alone; nothing after the last wait allocates.
+    """
+    with open(out_path, "wb") as out:
+        process = subprocess.Popen(argv, stdin=subprocess.PIPE, stdout=out, cwd=cwd, env=ENV)
+        process.stdin.write(keys[:-1])
+        process.stdin.flush()
+        size, stable_since = -1, time.monotonic()
+        while time.monotonic() - stable_since < 0.3:
+            time.sleep(0.02)
+            now = os.path.getsize(out_path)
+            if now != size:
+                size, stable_since = now, time.monotonic()
+        peak = vm_hwm(process.pid)
+        process.stdin.write(keys[-1:])
+        process.stdin.close()
+        process.wait(timeout=10)
+    return peak
+
+
+def time_peak_memory(argv, cwd=EXAMPLES):
+    """Peak memory of a program that does not wait, from GNU time (its child is forked from time)."""
+    if not os.access("/usr/bin/time", os.X_OK):
+        return None
+    result = subprocess.run(["/usr/bin/time", "-f", "%M"] + argv, cwd=cwd, env=ENV, stdin=subprocess.DEVNULL,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    lines = result.stderr.strip().splitlines()
+    return int(lines[-1]) if lines and lines[-1].isdigit() else None
+
+
+def gnuplot_argv(gnuplot, file_name):
+    # Ten bins of log10 x between the smallest and the largest value, as the
+    # histogram draws them, on an 80 x 25 character terminal.
+    script = (
+        "set terminal dumb 80 25; "
+        f"stats '{file_name}' using (log10($1)) nooutput; "
+        "w = (STATS_max - STATS_min) / 10; "
+        "bin(x) = STATS_min + w * (floor((x - STATS_min) / w) + 0.5); "
+        "set boxwidth w; "
+        f"plot '{file_name}' using (bin(log10($1))):(1.0) smooth frequency with boxes notitle"
+    )
+    return [gnuplot, "-e", script]
+
+
+def whole_runs(args, out_dir):
+    hiscat = os.path.join(args.build, "hiscat")
+    cat = shutil.which("cat", path=ENV["PATH"])
+    gnuplot = shutil.which("gnuplot", path=ENV["PATH"])
+    files = {1500: "readings-1500.txt", 150: "readings-150.txt"}
+    jobs = {}
+    for rows, name in files.items():
+        jobs[f"floor-{rows}"] = Job(f"cat {name} >/dev/null", [cat, name])
+        jobs[f"hist-{rows}"] = Job(f"hiscat histogram log10 x, {rows} rows", [hiscat, name], HISTOGRAM_KEYS)
+        jobs[f"scatter-{rows}"] = Job(f"hiscat scatter log10 x, ln y, {rows} rows", [hiscat, name], SCATTER_KEYS)
+    if gnuplot:
+        jobs["gnuplot-1500"] = Job("gnuplot dumb histogram log10 x, 1500 rows", gnuplot_argv(gnuplot, files[1500]))
+    order = list(jobs)
+    out_path = os.path.join(out_dir, "out")
+    # One warm-up round: page cache, dynamic loader cache.
+    for key in order:
+        jobs[key].run(out_path if not key.startswith("floor") else "/dev/null")
+    for job in jobs.values():
+        job.wall.clear(), job.cpu.clear(), job.bytes.clear()
+    for i in range(args.pairs):
+        # Alternate which comes first, so drift and warm caches favour neither.
+        sequence = order if i % 2 == 0 else list(reversed(order))
+        for key in sequence:
+            jobs[key].run("/dev/null" if key.startswith("floor") else out_path)
+    for key, job in jobs.items():
+        if key.startswith(("hist", "scatter")):
+            job.peak = peak_memory(job.argv, job.keys, out_path)
+        elif key.startswith("gnuplot"):
+            job.peak = time_peak_memory(job.argv)
+    return jobs
+
+
+def report_whole_runs(args, jobs):
+    screen_bytes = os.path.join(args.build, "bench", "screen_bytes")
+    if not os.access(screen_bytes, os.X_OK):
+        screen_bytes = None
+    print(f"Whole runs: {args.pairs} pairs, medians; machine: {machine()}")
+    print(f"{'run':44} {'wall ms':>8} {'cpu ms':>7} {'wall/floor':>10} {'cpu/floor':>9} {'peak KiB':>8} "
+          f"{'bytes':>6}")
+    for key, job in jobs.items():
+        rows = key.split("-")[1]
+        floor = jobs[f"floor-{rows}"]
+        line = f"{job.name:44} {median(job.wall) * 1e3:8.3f} {median(job.cpu) * 1e3:7.3f}"
+        if not key.startswith("floor"):
+            line += f" {median(ratios(job.wall, floor.wall)):10.2f} {median(ratios(job.cpu, floor.cpu)):9.2f}"
+            peak = f"{job.peak:8d}" if job.peak else f"{'?':>8}"
+            line += f" {peak} {median(job.bytes):6.0f}"
+        print(line)
+
+    print("\nBudgets")
+    verdicts = []
+
+    def budget(text, value, limit, ok):
+        verdicts.append(ok)
+        print(f"  {'ok  ' if ok else 'OVER'} {text}: {value} (budget {limit})")
+
+    for kind in ("hist", "scatter"):
+        r = median(ratios(jobs[f"{kind}-1500"].wall, jobs["floor-1500"].wall))
+        budget(f"{kind} 1500 rows, wall / floor", f"{r:.2f}", "<= 2", r <= 2.0)
+        r = median(ratios(jobs[f"{kind}-1500"].wall, jobs[f"{kind}-150"].wall))
+        budget(f"{kind} 1500 rows / 150 rows, wall", f"{r:.2f}", "<= 1.3", r <= 1.3)
+        r = median(ratios(jobs[f"{kind}-1500"].cpu, jobs[f"{kind}-150"].cpu))
+        print(f"       {kind} 1500 rows / 150 rows, cpu: {r:.2f}")
+        peak = jobs[f"{kind}-1500"].peak
+        budget(f"{kind} 1500 rows, peak memory (VmHWM)", f"{peak} KiB", "< 4096 KiB", peak is not None and peak < 4096)
+    keys = {"hist": HISTOGRAM_KEYS, "scatter": SCATTER_KEYS}
+    for kind in ("hist", "scatter"):
+        for rows, name in ((1500, "readings-1500.txt"), (150, "readings-150.txt")):
+            least = least_bytes(screen_bytes, name, keys[kind])
+            written = int(median(jobs[f"{kind}-{rows}"].bytes))
+            if least is None:
+                print(f"  ?    {kind} {rows} rows, bytes: {written} (build bench/screen_bytes for the least)")
+                continue
+            # The restore bytes at the end are the same for any renderer.
+            need = least["least"] + RESTORE_BYTES
+            same = "" if least["rendered"] + RESTORE_BYTES == written else \
+                f" [in-process renderer {least['rendered'] + RESTORE_BYTES} differs!]"
+            budget(f"{kind} {rows} rows, bytes written / least the screens need",
+                   f"{written} / {need} = {written / need:.3f}{same}", "<= 1.2", written <= 1.2 * need)
+            # Typed one key at a time every screen is drawn, not only the
+            # ones left when the piped keys run out.
+            typed = least_bytes(screen_bytes, name, keys[kind], typed=True)
+            sent, need = typed["rendered"] + RESTORE_BYTES, typed["least"] + RESTORE_BYTES
+            print(f"       {kind} {rows} rows typed key by key, every screen drawn (in process): "
+                  f"{sent} / {need} = {sent / need:.3f}")
+    if "gnuplot-1500" in jobs:
+        g = jobs["gnuplot-1500"]
+        print(f"\ngnuplot dumb, 1500 rows: wall / floor {median(ratios(g.wall, jobs['floor-1500'].wall)):.2f}, "
+              f"cpu / floor {median(ratios(g.cpu, jobs['floor-1500'].cpu)):.2f}, "
+              f"wall / hiscat histogram {median(ratios(g.wall, jobs['hist-1500'].wall)):.2f}, "
+              f"peak memory {g.peak} KiB (GNU time)")
+    return verdicts
+
+
+# ---------------------------------------------------------------------------
+# At rest on a pseudo-terminal
+
+
+class PtyRun:
+    def __init__(self, argv, cwd, trace_path=None):
+        master, slave = os.openpty()
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        if trace_path:
+            argv = ["strace", "-f", "-qq", "-e", "trace=write,poll,ppoll", "-e", "signal=none",
+                    "-o", trace_path] + argv
+        self.process = subprocess.Popen(argv, stdin=slave, stdout=slave, stderr=slave, cwd=cwd, env=ENV,
+                                        start_new_session=True, preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
+        os.close(slave)
+        self.master = master
+        self.output = bytearray()
+        self.reads = []
+
+    def pid(self):
+        if not self.process.args[0].endswith("strace"):
+            return self.process.pid
+        # The traced program is strace's child.
+        with open(f"/proc/{self.process.pid}/task/{self.process.pid}/children") as f:
+            return int(f.read().split()[0])
+
+    def drain(self, quiet=0.3, limit=10.0):
+        """Reads until nothing came for `quiet` seconds."""
+        deadline = time.monotonic() + limit
+        while time.monotonic() < deadline:
+            ready, _, _ = select.select([self.master], [], [], quiet)
+            if not ready:
+                return
+            try:
+                chunk = os.read(self.master, 65536)
+            except OSError:
+                return
+            if not chunk:
+                return
+            self.output += chunk
+            self.reads.append(len(chunk))
+
+    def send(self, data):
+        os.write(self.master, data)
+
+    def finish(self):
+        try:
+            self.process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+        self.drain(quiet=0.1, limit=1)
+        os.close(self.master)
+
+
+def ticks_and_switches(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    ticks = int(fields[11]) + int(fields[12])  # utime, stime
+    voluntary = involuntary = 0
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("voluntary_ctxt_switches"):
+                voluntary = int(line.split()[1])
+            elif line.startswith("nonvoluntary_ctxt_switches"):
+                involuntary = int(line.split()[1])
+    return ticks, voluntary, involuntary
+
+
+# The places where the program waits, and the keys that lead from each to
+# the next: file prompt, plot menu, x transform menu, exponent prompt, y
+# transform menu, result panel.
+PLACES = [
+    ("file prompt", b"readings-1500.txt\r"),
+    ("plot menu", b"2\r"),
+    ("x transform menu", b"4\r"),
+    ("exponent prompt", b"0.5\r"),
+    ("y transform menu", b"3\r"),
+    ("result panel", b"x"),
+]
+
+
+# Keys at the file prompt that change only the cursor, with "ab" typed: the
+# bytes each one brings, and the keys that undo them.
+CURSOR_KEYS = [
+    ("Left", b"\x1b[D"),
+    ("Right", b"\x1b[C"),
+    ("Insert (block cursor)", b"\x1b[2~"),
+    ("Insert again", b"\x1b[2~"),
+]
+
+
+def cursor_only_keys(run):
+    run.drain()
+    run.send(b"ab")
+    run.drain(quiet=0.2)
+    ok = True
+    print("  Keys that change only the cursor, at the file prompt with \"ab\" typed:")
+    for name, key in CURSOR_KEYS:
+        mark = len(run.output)
+        run.send(key)
+        run.drain(quiet=0.2)
+        sent = bytes(run.output[mark:])
+        # No cell characters: only escape sequences for the cursor.
+        only_cursor = all(part == b"" or part.startswith(b"[") for part in sent.split(b"\x1b")[1:]) and \
+            sent.startswith(b"\x1b") and not re.search(rb"\x1b\[[0-9;]*m", sent)
+        ok = ok and only_cursor
+        print(f"    {name:22} -> {sent!r} ({len(sent)} bytes)")
+    run.send(b"\x7f\x7f")  # the answer empty again
+    run.drain(quiet=0.2)
+    print(f"  {'ok  ' if ok else 'OVER'} a key that changes nothing on the screen writes only what the cursor needs")
+    return ok
+
+
+def at_rest(args):
+    hiscat = os.path.join(args.build, "hiscat")
+    print(f"\nAt rest on an 80 x 25 pseudo-terminal, {args.idle_seconds:g} s at each place "
+          f"(clock tick {os.sysconf('SC_CLK_TCK')} Hz)")
+    run = PtyRun([hiscat], EXAMPLES)
+    results = [cursor_only_keys(run)]
+    for place, keys in PLACES:
+        run.drain()
+        before = ticks_and_switches(run.process.pid)
+        time.sleep(args.idle_seconds)
+        after = ticks_and_switches(run.process.pid)
+        ticks = after[0] - before[0]
+        wakeups = (after[1] - before[1]) / args.idle_seconds
+        involuntary = after[2] - before[2]
+        ok = ticks == 0 and wakeups <= 3
+        results.append(ok)
+        print(f"  {'ok  ' if ok else 'OVER'} {place:18}: {ticks} ticks, {wakeups:.2f} wake-ups/s "
+              f"({involuntary} involuntary switches) (budget 0 ticks, a few wake-ups/s)")
+        run.send(keys)
+    run.finish()
+    if run.process.returncode != 0:
+        print(f"  the program ended with status {run.process.returncode}")
+    return results
+
+
+def one_write_per_screen(args, out_dir):
+    """Under strace: between two waits for a key, at most one write of the screen."""
+    if not shutil.which("strace"):
+        print("\nOne write per screen: strace is not installed, skipped")
+        return []
+    hiscat = os.path.join(args.build, "hiscat")
+    trace = os.path.join(out_dir, "trace")
+    run = PtyRun([hiscat], EXAMPLES, trace_path=trace)
+    # Typed as a person types: every key after the screen of the one before.
+    run.drain(quiet=0.5)
+    for _, keys in PLACES:
+        for key in keys:
+            run.send(bytes([key]))
+            run.drain(quiet=0.15)
+    run.finish()
+    writes_between_waits = []
+    current = []
+    with open(trace) as f:
+        for line in f:
+            if re.search(r"\bp?poll\(", line):
+                if "resumed" in line:
+                    continue
+                writes_between_waits.append(current)
+                current = []
+            match = re.search(r"\bwrite\(1, .*\) = (\d+)", line)
+            if match:
+                current.append(int(match.group(1)))
+    # After the last wait: the closing screen, then the restore bytes, which
+    # are no screen.
+    if current and current[-1] == RESTORE_BYTES:
+        current.pop()
+    writes_between_waits.append(current)
+    frames = [w for w in writes_between_waits if w]
+    most = max((len(w) for w in frames), default=0)
+    ok = most <= 1
+    sizes = [w[0] if len(w) == 1 else w for w in frames]
+    print(f"\nOne write per screen (strace, keys typed one by one, {len(frames)} screens): "
+          f"the most writes before one wait: {most}; bytes per screen {sizes}")
+    print(f"  {'ok  ' if ok else 'OVER'} every screen in one write when the program waits")
+    return [ok]
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--build", required=True, help="build directory holding hiscat (and bench/screen_bytes)")
+    parser.add_argument("--pairs", type=int, default=31)
+    parser.add_argument("--idle-seconds", type=float, default=3.0)
+    parser.add_argument("--skip-rest", action="store_true", help="only the whole runs")
+    args = parser.parse_args()
+    if args.pairs < 1:
+        parser.error("--pairs must be at least 1")
+    with tempfile.TemporaryDirectory(prefix="hiscat-bench-") as out_dir:
+        jobs = whole_runs(args, out_dir)
+        verdicts = report_whole_runs(args, jobs)
+        if not args.skip_rest:
+            verdicts += at_rest(args)
+            verdicts += one_write_per_screen(args, out_dir)
+    print(f"\n{sum(verdicts)} of {len(verdicts)} budgets met")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,57 @@
+#pragma once
+// The fewest bytes a sequence of frames needs on the wire, to judge the
+// renderer by. Independent of the renderer's own choices: every changed cell
+// once with its glyph, the shortest cursor move between runs of changed
+// cells, a colour change only where the pen must change, and the cursor's
+// place, shape and visibility only where they change. Cells left unchanged
+// between two runs are never counted as rewritten.
+
+#include <cstddef>
+#include <optional>
+
+#include "console/render.hpp"
+#include "console/screen.hpp"
+#include "console/terminal.hpp"
+
+namespace hiscat {
+
+// Bytes of the shortest move of the cursor from (fromRow, fromColumn) to
+// (row, column) with CUP, CHA, VPA, CUU/CUD/CUF/CUB, CR, LF and BS. fromRow
+// 0: the position is not known; fromColumn 0: only the row is known (after
+// a character in column 80, which terminals handle differently).
+std::size_t leastMoveBytes(int fromRow, int fromColumn, int row, int column);
+
+// Follows the frames of one terminal, like Renderer, and counts.
+class LeastBytes {
+ public:
+  explicit LeastBytes(GlyphMode mode) : mode_(mode) {}
+
+  // The least bytes that bring the terminal from the previous frame to this one.
+  std::size_t frame(const Screen& wanted, CursorShape cursor);
+  // Bytes outside frames that any renderer sends too (the bell).
+  void add(std::size_t bytes) { total_ += bytes; }
+  std::size_t total() const { return total_; }
+  // Every cell counted in the frames so far.
+  std::size_t cells() const { return cells_; }
+
+ private:
+  struct Pen {
+    int foreground;
+    int background;
+  };
+  std::size_t penBytes(const Cell& cell) const;
+
+  GlyphMode mode_;
+  std::optional<Screen> shown_;
+  // Not known until the first frame sets them.
+  std::optional<bool> visible_;
+  std::optional<CursorShape> shape_;
+  int row_ = 0;     // the terminal's cursor; 0: not known
+  int column_ = 0;  // 0: not known
+  std::optional<Pen> pen_;
+  std::optional<bool> graphics_;  // G0 not known at first
+  std::size_t total_ = 0;
+  std::size_t cells_ = 0;
+};
+
+}  // namespace hiscat
