@@ -147,6 +147,7 @@ struct PosixTerminal::State {
   void repaint();
   void serviceSignals();
   std::optional<KeyEvent> takeReady();
+  bool inputWaiting() const;
   void readInput();
   void drainWakePipe();
 
@@ -237,12 +238,19 @@ std::optional<KeyEvent> PosixTerminal::State::takeReady() {
   }
   if (peeked) return std::exchange(peeked, std::nullopt);
   if (auto key = decoder.next()) return key;
-  if (decoder.pending() && Clock::now() - pendingSince >= EscapeDelay) {
+  // A prefix expires only after real silence: bytes that came in time but
+  // were not read yet, because this process was held up, still belong to it.
+  if (decoder.pending() && Clock::now() - pendingSince >= EscapeDelay && !inputWaiting()) {
     decoder.expire();
     if (auto key = decoder.next()) return key;
   }
   if (inputEnded) return KeyEvent{Key::EndOfInput, 0};
   return std::nullopt;
+}
+
+bool PosixTerminal::State::inputWaiting() const {
+  pollfd input{inputFd, POLLIN, 0};
+  return !inputEnded && ::poll(&input, 1, 0) > 0;
 }
 
 void PosixTerminal::State::readInput() {

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <time.h>
 
+#include <chrono>
+#include <memory>
 #include <string>
 
 #include "e2e_fixture.hpp"
@@ -85,27 +87,35 @@ TEST(Paste, Of64KiBIsTakenAtOnce) {
 // (the answer cleared), and the x after it a character.
 TEST(EscapeTiming, ThirtyMillisecondsIsOneKeyEightyAreTwo) {
   TempDir dir;
-  PtySession session(hiscat(dir, {"nope.txt"}));
-  ASSERT_TRUE(showsScreen(session, plotMenu(), "of the plot menu"));
-  session.send("ab");
-  ASSERT_TRUE(showsScreen(session, plotMenu("ab"), "with ab typed"));
+  // A busy machine can hold this process up so long that the 30 ms pause
+  // becomes more than the program's 50: such a try proves nothing either
+  // way, so it is made again in a fresh session.
+  std::unique_ptr<PtySession> session;
+  for (int attempt = 0;; ++attempt) {
+    ASSERT_LT(attempt, 5) << "the test could not keep its pause under 45 ms";
+    session = std::make_unique<PtySession>(hiscat(dir, {"nope.txt"}));
+    ASSERT_TRUE(showsScreen(*session, plotMenu(), "of the plot menu"));
+    session->send("ab");
+    ASSERT_TRUE(showsScreen(*session, plotMenu("ab"), "with ab typed"));
+    const auto start = std::chrono::steady_clock::now();
+    session->send("\x1b");
+    pause(30);
+    session->send("[A");
+    if (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(45)) break;
+  }
+  ASSERT_TRUE(session->waitFor([&] { return session->bells() == 1; })) << "Up rings the bell";
+  EXPECT_TRUE(showsScreen(*session, plotMenu("ab"), "after Escape, 30 ms, [A"));
 
-  session.send("\x1b");
-  pause(30);
-  session.send("[A");
-  ASSERT_TRUE(session.waitFor([&] { return session.bells() == 1; })) << "Up rings the bell";
-  EXPECT_TRUE(showsScreen(session, plotMenu("ab"), "after Escape, 30 ms, [A"));
-
-  session.send("\x1b");
+  session->send("\x1b");
   pause(80);
-  session.send("x");
-  EXPECT_TRUE(showsScreen(session, plotMenu("x"), "after Escape, 80 ms, x"));
-  EXPECT_EQ(session.bells(), 1);
-  session.send(Enter);
-  ASSERT_TRUE(showsScreen(session, plotMenu(), "of the plot menu again after the answer x"));
-  session.send(Enter);
-  EXPECT_TRUE(showsScreen(session, withNotFound(plotMenu(), 18, "NOPE.TXT"), "after the menu"));
-  expectCleanEnd(session, 0);
+  session->send("x");
+  EXPECT_TRUE(showsScreen(*session, plotMenu("x"), "after Escape, 80 ms, x"));
+  EXPECT_EQ(session->bells(), 1);
+  session->send(Enter);
+  ASSERT_TRUE(showsScreen(*session, plotMenu(), "of the plot menu again after the answer x"));
+  session->send(Enter);
+  EXPECT_TRUE(showsScreen(*session, withNotFound(plotMenu(), 18, "NOPE.TXT"), "after the menu"));
+  expectCleanEnd(*session, 0);
 }
 
 }  // namespace
