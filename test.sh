@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs what the tests need if it is missing, then builds and runs every
-# test twice: a plain build and one with AddressSanitizer and UBSan.
+# test twice, a plain build and one with AddressSanitizer and UBSan, and last
+# replays and runs the fuzzers for a short while (FUZZ_SECONDS, default 30).
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(build-essential cmake pkg-config googletest libgtest-dev libgmock-dev libvterm-dev)
+packages=(build-essential cmake pkg-config googletest libgtest-dev libgmock-dev libvterm-dev
+  libbenchmark-dev clang-14 libclang-rt-14-dev groff-base man-db dpkg-dev python3)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -27,7 +29,8 @@ build_and_test() {
   ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 }
 
-build_and_test build-tests
+build_and_test build-tests -DHISCAT_BENCH=ON
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   build_and_test build-sanitize -DHISCAT_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+FUZZ_SECONDS=${FUZZ_SECONDS:-30} fuzz/run.sh build-fuzz
 echo "all tests passed"

@@ -148,6 +148,22 @@ void KeyDecoder::feed(std::string_view bytes) {
   decode();
 }
 
+void KeyDecoder::feed(std::string_view bytes, Clock::time_point now) {
+  feed(bytes);
+  if (pending()) lastInput_ = now;
+}
+
+bool KeyDecoder::expireIfDue(Clock::time_point now) {
+  if (!pending() || now - lastInput_ < EscapeDelay) return false;
+  expire();
+  return true;
+}
+
+std::optional<KeyDecoder::Clock::time_point> KeyDecoder::expiresAt() const {
+  if (!pending()) return std::nullopt;
+  return lastInput_ + EscapeDelay;
+}
+
 void KeyDecoder::decode() {
   std::size_t position = 0;
   while (position < partial_.size()) {

@@ -23,11 +23,7 @@ namespace hiscat {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// A prefix (lone Escape, part of a sequence) is resolved when no further
-// byte follows within this time.
-constexpr auto EscapeDelay = std::chrono::milliseconds(50);
+using Clock = KeyDecoder::Clock;
 
 // Leaving: G0 back to ASCII, default colours, default cursor shape, cursor
 // shown. Written as they stand, also from signal handlers.
@@ -159,7 +155,6 @@ struct PosixTerminal::State {
   int wakeWrite = -1;
   KeyDecoder decoder;
   Renderer renderer;
-  Clock::time_point pendingSince{};
   bool inputEnded = false;
   bool typedBreak = false;  // a Ctrl+C came in the last bytes read
   // A key decoded but not yet taken. While one waits, a frame would be out
@@ -240,8 +235,7 @@ std::optional<KeyEvent> PosixTerminal::State::takeReady() {
   if (auto key = decoder.next()) return key;
   // A prefix expires only after real silence: bytes that came in time but
   // were not read yet, because this process was held up, still belong to it.
-  if (decoder.pending() && Clock::now() - pendingSince >= EscapeDelay && !inputWaiting()) {
-    decoder.expire();
+  if (decoder.pending() && !inputWaiting() && decoder.expireIfDue(Clock::now())) {
     if (auto key = decoder.next()) return key;
   }
   if (inputEnded) return KeyEvent{Key::EndOfInput, 0};
@@ -257,8 +251,7 @@ void PosixTerminal::State::readInput() {
   char buffer[4096];
   const ssize_t count = ::read(inputFd, buffer, sizeof buffer);
   if (count > 0) {
-    decoder.feed(std::string_view(buffer, static_cast<std::size_t>(count)));
-    if (decoder.pending()) pendingSince = Clock::now();
+    decoder.feed(std::string_view(buffer, static_cast<std::size_t>(count)), Clock::now());
     // A typed Ctrl+C acts at once, like the signal: the keys typed before it
     // are dropped, not handled first. Looked for once per read, not once per
     // key taken, so that a long paste costs no more than its length.
@@ -416,8 +409,8 @@ std::optional<KeyEvent> PosixTerminal::readKey(bool wait) {
     if (polled && !wait) return std::nullopt;
 
     int timeout = wait ? -1 : 0;
-    if (wait && s.decoder.pending()) {
-      const auto left = std::chrono::ceil<std::chrono::milliseconds>(EscapeDelay - (Clock::now() - s.pendingSince));
+    if (const auto expiry = s.decoder.expiresAt(); wait && expiry) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(*expiry - Clock::now());
       timeout = static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 1));
     }
     pollfd fds[2] = {{s.inputFd, POLLIN, 0}, {s.wakeRead, POLLIN, 0}};

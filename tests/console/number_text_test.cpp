@@ -2,14 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
 #include <utility>
@@ -364,29 +369,86 @@ TEST(FormatSingle, ReadsBackWithinSeventhDigit) {
 
 // ---- Corpus ----------------------------------------------------------------
 
-// Significant digits of a decimal string, from its first to its last nonzero
-// digit: digits dropped past the 18th change nothing when they are all zero.
-int significantDigits(std::string_view text) {
-  int first = -1, last = -1, position = 0;
-  for (char c : text) {
-    if (c == 'e' || c == 'E') break;
-    if (c < '0' || c > '9') continue;
-    if (c != '0') {
-      if (first < 0) first = position;
-      last = position;
-    }
-    ++position;
-  }
-  return first < 0 ? 0 : last - first + 1;
+// What a corpus line expects: the single, or failure 6.
+struct Expected {
+  float value = 0;
+  bool overflow = false;
+};
+
+Expected expectedOfDouble(double value) {
+  const auto single = static_cast<float>(value);  // the double, then the nearest single
+  return std::isinf(single) ? Expected{0, true} : Expected{single, false};
 }
 
-float fromBits(std::string_view hex) {
-  std::uint64_t bits = std::stoull(std::string(hex), nullptr, 16);
+Expected expectedOfBits(std::string_view hex) {
+  const std::uint64_t bits = std::stoull(std::string(hex), nullptr, 16);
   double value;
   std::memcpy(&value, &bits, sizeof value);
-  return static_cast<float>(value);  // the double, then the nearest single
+  return expectedOfDouble(value);
 }
 
+// The 18-digit rule, worked out on the text: the significant digits past
+// the 18th are dropped but still count for the magnitude; the rest is read
+// by the C library, whose conversion is correctly rounded. Returns the
+// number of significant digits too, or nothing for a text that is not a
+// plain decimal number.
+std::optional<std::pair<Expected, int>> expectedBy18DigitRule(std::string_view text) {
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  std::string kept;
+  int significant = 0;
+  long long exponent = 0;  // value = kept x 10^exponent
+  bool point = false, anyDigit = false;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '.' && !point) {
+      point = true;
+      continue;
+    }
+    if (c < '0' || c > '9') break;
+    anyDigit = true;
+    if (significant == 0 && c == '0') {
+      if (point) --exponent;
+      continue;
+    }
+    ++significant;
+    if (significant <= 18) {
+      kept += c;
+      if (point) --exponent;
+    } else if (!point) {
+      ++exponent;
+    }
+  }
+  if (!anyDigit) return std::nullopt;
+  if (i < text.size()) {
+    if (text[i] != 'e' && text[i] != 'E') return std::nullopt;
+    ++i;
+    bool negativeExponent = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negativeExponent = text[i++] == '-';
+    long long written = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+      if (written < 1'000'000'000) written = written * 10 + (text[i] - '0');
+    }
+    if (i != text.size()) return std::nullopt;
+    exponent += negativeExponent ? -written : written;
+  }
+  if (kept.empty()) return std::pair{Expected{0, false}, 0};
+  const std::string normal = (negative ? "-" : "") + kept + "e" + std::to_string(exponent);
+  return std::pair{expectedOfDouble(std::strtod(normal.c_str(), nullptr)), significant};
+}
+
+std::string describe(const Parsed& parsed) {
+  if (parsed.failure != 0) return "failure " + std::to_string(parsed.failure);
+  if (!parsed.value) return "rejected";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.9g", static_cast<double>(*parsed.value));
+  return text;
+}
+
+// Every line of every corpus file, read with the file rules: the single the
+// line's double gives, or Overflow; strings of more than 18 significant
+// digits by the 18-digit rule. The keyboard rules must agree on all of them.
 TEST(ParseNumberCorpus, MatchesCorrectlyRoundedConversions) {
   const std::filesystem::path folder = std::filesystem::path(HISCAT_CORPUS_DIR) / "parse-number";
   if (!std::filesystem::is_directory(folder)) {
@@ -397,58 +459,63 @@ TEST(ParseNumberCorpus, MatchesCorrectlyRoundedConversions) {
     if (entry.path().extension() == ".txt") files.push_back(entry.path());
   }
   ASSERT_FALSE(files.empty()) << "no .txt files in " << folder;
+  std::sort(files.begin(), files.end());
 
-  int exact = 0, truncated = 0, mismatches = 0;
+  int checked = 0, longer = 0, overflows = 0, mismatches = 0;
   for (const auto& file : files) {
     std::ifstream in(file);
     std::string line;
     int lineNumber = 0;
     while (std::getline(in, line)) {
       ++lineNumber;
-      if (line.size() <= 31) continue;
-      std::string_view text = std::string_view(line).substr(31);
-      // Only the strings this parser reads whole as decimal numbers.
-      if (text.find_first_not_of("0123456789.eE+-") != std::string_view::npos) continue;
-      float expected = fromBits(std::string_view(line).substr(14, 16));
-      Parsed parsed = parse(text, NumberRules::File);
-      Parsed typed = parse(text, NumberRules::Keyboard);
-      bool agree = parsed.failure == typed.failure && parsed.value == typed.value;
-
-      bool ok;
-      if (significantDigits(text) <= 18) {
-        ++exact;
-        ok = std::isinf(expected) ? parsed.failure == Overflow
-                                  : parsed.failure == 0 && parsed.value == expected;
-      } else {
-        // Dropping digits past the 18th moves the value by less than a part in
-        // 10^17: at most to the neighbouring single, at a rounding boundary.
-        ++truncated;
-        if (parsed.failure == Overflow) {
-          ok = std::isinf(expected) || std::fabs(expected) == FLT_MAX;
-        } else if (parsed.failure != 0) {
-          ok = false;
-        } else if (std::isinf(expected)) {
-          ok = std::fabs(*parsed.value) == FLT_MAX;
-        } else {
-          float got = *parsed.value;
-          ok = got == expected || got == std::nextafter(expected, 0.0f) ||
-               got == std::nextafter(expected, 2 * expected);
-        }
+      const std::string where = file.filename().string() + ":" + std::to_string(lineNumber);
+      // F16 F32 F64 STRING, the string from column 31.
+      if (line.size() <= 31 || line[4] != ' ' || line[13] != ' ' || line[30] != ' ') {
+        ADD_FAILURE() << where << ": not a corpus line: '" << line << "'";
+        continue;
       }
+      const std::string_view text = std::string_view(line).substr(31);
+      const auto byRule = expectedBy18DigitRule(text);
+      if (!byRule) {
+        ADD_FAILURE() << where << ": not a decimal number: '" << text << "'";
+        continue;
+      }
+      Expected expected = byRule->first;
+      if (byRule->second <= 18) {
+        // The corpus's own double is the truth; the rule must read the same.
+        const Expected ofLine = expectedOfBits(std::string_view(line).substr(14, 16));
+        EXPECT_TRUE(ofLine.overflow == expected.overflow && ofLine.value == expected.value)
+            << where << ": the test's reading of '" << text << "' differs from the corpus";
+        expected = ofLine;
+      } else {
+        ++longer;
+      }
+      ++checked;
+      if (expected.overflow) ++overflows;
+
+      const Parsed parsed = parse(text, NumberRules::File);
+      const Parsed typed = parse(text, NumberRules::Keyboard);
+      const bool ok = expected.overflow ? parsed.failure == Overflow
+                                        : parsed.failure == 0 && parsed.value == expected.value;
+      const bool agree = parsed.failure == typed.failure && parsed.value == typed.value;
       if (!ok || !agree) {
         ++mismatches;
-        ADD_FAILURE() << file.filename().string() << ":" << lineNumber << " '" << text
-                      << "' expected " << expected << " got "
-                      << (parsed.value ? *parsed.value : 0.0f) << " failure " << parsed.failure
-                      << (agree ? "" : " (keyboard rules differ)");
-        if (mismatches > 20) return;
+        char want[32];
+        std::snprintf(want, sizeof want, "%.9g", static_cast<double>(expected.value));
+        ADD_FAILURE() << where << " '" << text << "': expected " << (expected.overflow ? "Overflow" : want)
+                      << ", got " << describe(parsed) << (agree ? "" : ", keyboard rules: " + describe(typed));
+        if (mismatches >= 20) break;
       }
     }
+    if (mismatches >= 20) break;
   }
-  RecordProperty("exact", exact);
-  RecordProperty("truncated", truncated);
-  EXPECT_GT(exact, 10000);
-  EXPECT_GT(truncated, 0);
+  std::cout << "[ corpus   ] parseNumber checked " << checked << " lines of " << files.size() << " files ("
+            << longer << " by the 18-digit rule, " << overflows << " Overflow), " << mismatches << " mismatches"
+            << std::endl;
+  RecordProperty("lines", checked);
+  RecordProperty("by_18_digit_rule", longer);
+  EXPECT_GT(checked, 20000);
+  EXPECT_GT(longer, 0);
 }
 
 }  // namespace

@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang under AddressSanitizer and UBSan, replays
+# every committed seed of fuzz/corpus/<target>/, then fuzzes each target for
+# FUZZ_SECONDS seconds (default 30). Exits non-zero on any finding; the
+# finding's input is kept under <build dir>/fuzz-findings/<target>/.
+#
+#   fuzz/run.sh [build dir]        (default: build-fuzz beside fuzz/)
+#
+# Needs clang (clang-14) and libFuzzer's runtime (libclang-rt-14-dev).
+# New inputs go to a scratch corpus; the committed seeds are only read.
+set -euo pipefail
+
+fuzz_dir=$(cd "$(dirname "$0")" && pwd)
+source_dir=$(dirname "$fuzz_dir")
+build_dir=${1:-$source_dir/build-fuzz}
+seconds=${FUZZ_SECONDS:-30}
+targets=(parse_number_fuzz loader_fuzz key_decoder_fuzz screen_fuzz)
+
+if [ -z "${CXX:-}" ]; then
+  if command -v clang++-14 >/dev/null; then CXX=clang++-14; else CXX=clang++; fi
+fi
+if ! command -v "$CXX" >/dev/null; then
+  echo "fuzz/run.sh needs clang: apt-get install -y clang-14 libclang-rt-14-dev" >&2
+  exit 2
+fi
+jobs=$(nproc 2>/dev/null || echo 2)
+[ "$jobs" -gt 4 ] && jobs=4
+
+cmake -S "$source_dir" -B "$build_dir" -DHISCAT_FUZZ=ON -DHISCAT_TESTS=OFF \
+  -DCMAKE_CXX_COMPILER="$CXX" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS="-fsanitize=float-divide-by-zero -fno-sanitize-recover=undefined,float-divide-by-zero -fno-omit-frame-pointer" >/dev/null
+cmake --build "$build_dir" -j "$jobs" --target "${targets[@]}"
+
+# A report of either sanitizer ends the run with an error.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:abort_on_error=1:print_stacktrace=1}
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+findings_dir="$build_dir/fuzz-findings"
+failed=()
+
+max_len_of() {
+  case "$1" in
+    loader_fuzz) echo 8192 ;;  # room for 1501 short rows
+    *) echo 4096 ;;
+  esac
+}
+
+for target in "${targets[@]}"; do
+  binary="$build_dir/fuzz/$target"
+  seeds="$fuzz_dir/corpus/$target"
+  log="$scratch/$target.log"
+  mkdir -p "$findings_dir/$target" "$scratch/$target"
+  common=(-timeout=10 -rss_limit_mb=2048 -artifact_prefix="$findings_dir/$target/")
+
+  seed_files=()
+  if [ -d "$seeds" ]; then
+    while IFS= read -r -d '' file; do seed_files+=("$file"); done < <(find "$seeds" -type f -print0 | sort -z)
+  fi
+  if [ ${#seed_files[@]} -gt 0 ]; then
+    if ! "$binary" "${common[@]}" "${seed_files[@]}" >"$log" 2>&1; then
+      echo "FAIL $target: a committed seed fails"
+      tail -n 40 "$log"
+      failed+=("$target (seed)")
+      continue
+    fi
+  fi
+  echo "ok   $target: replayed ${#seed_files[@]} seeds"
+
+  # New inputs land in the first directory only: the scratch one.
+  corpora=("$scratch/$target")
+  [ -d "$seeds" ] && corpora+=("$seeds")
+  if "$binary" "${common[@]}" -max_total_time="$seconds" -max_len="$(max_len_of "$target")" \
+      -dict="$fuzz_dir/hiscat.dict" -print_final_stats=1 "${corpora[@]}" >"$log" 2>&1; then
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
+    echo "ok   $target: ${runs:-?} runs in ${seconds} s"
+  else
+    echo "FAIL $target: finding kept in $findings_dir/$target/"
+    grep -E 'ERROR|fuzz rule broken|runtime error|Test unit written' "$log" | head -n 10 || true
+    tail -n 40 "$log"
+    failed+=("$target")
+  fi
+done
+
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "fuzzing found faults in: ${failed[*]}"
+  exit 1
+fi
+echo "fuzzing: no findings"
