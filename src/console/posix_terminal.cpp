@@ -202,9 +202,20 @@ void PosixTerminal::State::writeAll(std::string_view bytes) {
 
 void PosixTerminal::State::repaint() { writeAll(renderer.repaint()); }
 
+namespace {
+
+// Takes a flag a handler set. Looked at before it is exchanged, because the
+// break check runs on every console call and a plain load costs far less
+// than a locked exchange.
+bool takeFlag(std::atomic<bool>& flag) {
+  return flag.load(std::memory_order_relaxed) && flag.exchange(false);
+}
+
+}  // namespace
+
 void PosixTerminal::State::serviceSignals() {
   if (restored) return;
-  if (shared.stopRequested.exchange(false)) {
+  if (takeFlag(shared.stopRequested)) {
     writeAll(RestoreBytes);
     leaveRawMode();
     ::raise(SIGSTOP);
@@ -214,19 +225,19 @@ void PosixTerminal::State::serviceSignals() {
     shared.resized = false;
     repaint();
   }
-  if (shared.continued.exchange(false)) {
+  if (takeFlag(shared.continued)) {
     // Stopped and continued from outside: the shell may have set its own
     // modes meanwhile, and the screen may have been drawn over.
     enterRawMode();
     shared.resized = false;
     repaint();
   }
-  if (shared.resized.exchange(false)) repaint();
+  if (takeFlag(shared.resized)) repaint();
 }
 
 std::optional<KeyEvent> PosixTerminal::State::takeReady() {
   serviceSignals();
-  if (shared.breakPending.exchange(false)) return KeyEvent{Key::Break, 0};
+  if (takeFlag(shared.breakPending)) return KeyEvent{Key::Break, 0};
   if (typedBreak) {
     typedBreak = false;
     return KeyEvent{Key::Break, 0};
@@ -439,7 +450,7 @@ void PosixTerminal::bell() {
 
 bool PosixTerminal::takeBreak() {
   state_->serviceSignals();
-  return shared.breakPending.exchange(false);
+  return takeFlag(shared.breakPending);
 }
 
 void PosixTerminal::discardTypedKeys() {
