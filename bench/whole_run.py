@@ -429,7 +429,7 @@ def one_write_per_screen(args, out_dir):
                     continue
                 writes_between_waits.append(current)
                 current = []
-            match = re.search(r"\bwrite\(1, .*\) = (\d+)", line)
+            match = re.search(r"\bwrite\(1, .*\)\s+= (\d+)", line)
             if match:
                 current.append(int(match.group(1)))
     # After the last wait: the closing screen, then the restore bytes, which

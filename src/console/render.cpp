@@ -73,16 +73,33 @@ class FrameWriter {
  public:
   FrameWriter(GlyphMode mode, const Screen& wanted) : mode_(mode), wanted_(wanted) {}
 
-  // The cursor stands where the last frame left it.
-  void startAt(CellPosition at) {
-    row_ = at.row;
-    column_ = at.column;
+  // Carries on from what the last frame left on the terminal.
+  void startFrom(const TerminalState& state) {
+    row_ = state.row;
+    column_ = state.column;
+    foreground_ = state.foreground;
+    background_ = state.background;
+    graphics_ = state.graphics;
+    relativeRows_ = true;
   }
+  // What the terminal holds after the bytes so far.
+  void saveTo(TerminalState& state) const {
+    state.row = row_;
+    state.column = column_;
+    state.foreground = foreground_;
+    state.background = background_;
+    state.graphics = graphics_;
+  }
+  // Whether a cursor move has been sent (not counting characters written).
+  bool moved() const { return moved_; }
+  bool wroteCells() const { return wroteCells_; }
 
   void put(int row, int column, const Cell& cell) {
     if (row != row_ || column != column_) {
       if (row == row_ && column_ != 0 && column > column_) {
         if (!fillGap(row, column)) moveRight(column - column_);
+      } else if (relativeRows_) {
+        travel(row, column);
       } else {
         moveTo(row, column);
       }
@@ -90,6 +107,7 @@ class FrameWriter {
     pen(cell.foreground, cell.background);
     glyph(cell.code);
     step(column);
+    wroteCells_ = true;
   }
 
   void finish(CellPosition at, CursorShape cursor) {
@@ -101,25 +119,20 @@ class FrameWriter {
     }
   }
 
-  // Only the cursor changes: its move, and its shape and visibility where
-  // they differ, without hiding it on the way.
-  void cursorOnly(CursorShape from, CellPosition at, CursorShape to) {
-    if (from != CursorShape::Hidden && to == CursorShape::Hidden) out_ += HideCursor;
-    travel(at.row, at.column);
-    if (to != CursorShape::Hidden && to != from) {
-      out_ += to == CursorShape::Block ? BlockCursor : UnderlineCursor;
-      if (from == CursorShape::Hidden) out_ += ShowCursor;
-    }
-  }
-
   // To (row, column) from where the cursor is, the shortest way this writer knows.
   void travel(int row, int column) {
     if (row == row_ && column == column_) return;
-    if (row == row_ && column_ != 0) {
-      const int distance = column > column_ ? column - column_ : column_ - column;
-      // ESC [ n D to the left, like ESC [ n C to the right.
-      if (rightMoveSize(distance) < absoluteMoveSize(row, column)) {
-        counted(distance, column > column_ ? 'C' : 'D');
+    if (row_ != 0 && column_ != 0) {
+      // ESC [ n A / B up and down, ESC [ n C / D right and left; both when
+      // together they are shorter than ESC [ r ; c H.
+      const int down = row - row_;
+      const int right = column - column_;
+      const std::size_t vertical = down == 0 ? 0 : rightMoveSize(down > 0 ? down : -down);
+      const std::size_t horizontal = right == 0 ? 0 : rightMoveSize(right > 0 ? right : -right);
+      if ((relativeRows_ || down == 0) && vertical + horizontal < absoluteMoveSize(row, column)) {
+        if (down != 0) counted(down > 0 ? down : -down, down > 0 ? 'B' : 'A');
+        if (right != 0) counted(right > 0 ? right : -right, right > 0 ? 'C' : 'D');
+        row_ = row;
         column_ = column;
         return;
       }
@@ -128,6 +141,12 @@ class FrameWriter {
   }
 
   std::string& bytes() { return out_; }
+
+  void charset(bool graphics) {
+    if (graphics == graphics_) return;
+    graphics_ = graphics;
+    out_ += graphics ? GraphicsCharset : AsciiCharset;
+  }
 
  private:
   void step(int column) {
@@ -147,9 +166,11 @@ class FrameWriter {
     out_ += 'H';
     row_ = row;
     column_ = column;
+    moved_ = true;
   }
 
   void counted(int count, char final) {
+    moved_ = true;
     out_ += "\x1b[";
     if (count != 1) out_ += std::to_string(count);
     out_ += final;
@@ -200,12 +221,6 @@ class FrameWriter {
     out_ += 'm';
   }
 
-  void charset(bool graphics) {
-    if (graphics == graphics_) return;
-    graphics_ = graphics;
-    out_ += graphics ? GraphicsCharset : AsciiCharset;
-  }
-
   void glyph(std::uint8_t code) {
     if (mode_ == GlyphMode::Utf8) {
       out_ += cp437ToUtf8(code);
@@ -234,16 +249,11 @@ class FrameWriter {
   int foreground_ = -1;  // -1: the terminal's pen is not known
   int background_ = -1;
   bool graphics_ = false;
+  // The stateless diff keeps its old moves (rows always absolute).
+  bool relativeRows_ = false;
+  bool moved_ = false;
+  bool wroteCells_ = false;
 };
-
-bool sameCells(const Screen& a, const Screen& b) {
-  for (int row = 1; row <= Screen::Rows; ++row) {
-    for (int column = 1; column <= Screen::Columns; ++column) {
-      if (!(a.cell(row, column) == b.cell(row, column))) return false;
-    }
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -252,7 +262,12 @@ std::optional<char> decGraphicsChar(std::uint8_t code) {
   return DecGraphics[code - FirstDecGraphic];
 }
 
-std::string renderDiff(const Screen* shown, const Screen& wanted, CursorShape cursor, GlyphMode mode) {
+namespace {
+
+// The frame when nothing but the cells is known of the terminal; `after`
+// gets what the terminal holds once the bytes are written.
+std::string statelessFrame(const Screen* shown, const Screen& wanted, CursorShape cursor, GlyphMode mode,
+                           TerminalState& after) {
   FrameWriter writer(mode, wanted);
   writer.bytes() += HideCursor;
   // Another program may have left G0 switched when we lost the picture.
@@ -266,33 +281,78 @@ std::string renderDiff(const Screen* shown, const Screen& wanted, CursorShape cu
     }
   }
   writer.finish(shownCursorOf(wanted), cursor);
+  writer.saveTo(after);
+  after.visible = cursor != CursorShape::Hidden;
+  after.shape.reset();
+  if (cursor != CursorShape::Hidden) after.shape = cursor;
   return std::move(writer.bytes());
 }
 
-std::string Renderer::frame(const Screen& wanted, CursorShape cursor) {
-  if (!fresh_ && shown_ && sameCells(*shown_, wanted)) {
-    const CellPosition from = shownCursorOf(*shown_);
-    const CellPosition to = shownCursorOf(wanted);
-    if (shownCursor_ == cursor && from.row == to.row && from.column == to.column) return {};
-    // The last frame left the cursor where it shows the model's.
-    FrameWriter writer(mode_, wanted);
-    writer.startAt(from);
-    writer.cursorOnly(shownCursor_, to, cursor);
-    shown_ = wanted;
-    shownCursor_ = cursor;
-    return std::move(writer.bytes());
-  }
-  std::string bytes = renderDiff(fresh_ || !shown_ ? nullptr : &*shown_, wanted, cursor, mode_);
-  shown_ = wanted;
+}  // namespace
+
+std::string renderDiff(const Screen* shown, const Screen& wanted, CursorShape cursor, GlyphMode mode) {
+  TerminalState after;
+  return statelessFrame(shown, wanted, cursor, mode, after);
+}
+
+namespace {
+
+void showCursorAs(std::string& out, TerminalState& state, CursorShape cursor) {
+  if (cursor == CursorShape::Hidden) return;
+  if (state.shape != cursor) out += cursor == CursorShape::Block ? BlockCursor : UnderlineCursor;
+  if (!state.visible) out += ShowCursor;
+  state.shape = cursor;
+  state.visible = true;
+}
+
+}  // namespace
+
+std::string Renderer::full(const Screen& wanted, CursorShape cursor) {
+  std::string bytes = statelessFrame(nullptr, wanted, cursor, mode_, state_);
+  if (!shown_ || &wanted != &*shown_) shown_ = wanted;  // a repaint passes shown_ itself
   shownCursor_ = cursor;
   fresh_ = false;
   return bytes;
 }
 
+std::string Renderer::frame(const Screen& wanted, CursorShape cursor) {
+  if (fresh_ || !shown_) return full(wanted, cursor);
+  FrameWriter writer(mode_, wanted);
+  writer.startFrom(state_);
+  for (int row = 1; row <= Screen::Rows; ++row) {
+    for (int column = 1; column <= Screen::Columns; ++column) {
+      const Cell& cell = wanted.cell(row, column);
+      if (cell.known && !(shown_->cell(row, column) == cell)) writer.put(row, column, cell);
+    }
+  }
+  // G0 goes back to ASCII at the end of every frame, as anything else that
+  // writes to the terminal between frames expects; typed text needs no switch.
+  writer.charset(false);
+  const CellPosition at = shownCursorOf(wanted);
+  writer.travel(at.row, at.column);
+
+  // The cursor is hidden while the frame draws only when the frame both
+  // writes cells and moves the cursor: then the cursor would stand, between
+  // two sequences, somewhere other than where it ends. A frame written in
+  // place (characters from the cursor on, ending where the cursor belongs)
+  // or one that only moves the cursor goes out in one write, which
+  // terminals take in whole, and hiding it would cost 12 bytes for nothing.
+  std::string bytes;
+  if (state_.visible && (cursor == CursorShape::Hidden || (writer.wroteCells() && writer.moved()))) {
+    bytes += HideCursor;
+    state_.visible = false;
+  }
+  bytes += writer.bytes();
+  writer.saveTo(state_);
+  showCursorAs(bytes, state_, cursor);
+  shown_ = wanted;
+  shownCursor_ = cursor;
+  return bytes;
+}
+
 std::string Renderer::repaint() {
   if (!shown_) return {};
-  fresh_ = false;
-  return renderDiff(nullptr, *shown_, shownCursor_, mode_);
+  return full(*shown_, shownCursor_);
 }
 
 }  // namespace hiscat

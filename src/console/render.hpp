@@ -2,15 +2,17 @@
 // The screen model to terminal bytes. Pure: the back end writes the result
 // and remembers what the terminal now shows.
 //
-// Every frame hides the cursor, sends the cells that are known in the wanted
-// screen and differ from the shown one, then puts the cursor at the model's
-// cursor and shows it in its shape unless it is hidden. A frame in which only
-// the cursor changes sends just its move, shape and visibility. Nothing is
-// ever sent outside the 80 x 25 cells at the top left of the terminal.
+// renderDiff, knowing nothing of the terminal but its cells, hides the
+// cursor, sends the cells that are known in the wanted screen and differ from
+// the shown one, then puts the cursor at the model's cursor and shows it in
+// its shape unless it is hidden. Renderer also carries the cursor's place,
+// the pen and the cursor's state from frame to frame and sends only what
+// changed. Nothing is ever sent outside the 80 x 25 cells at the top left of
+// the terminal.
 //
-// Few bytes, for slow links: a move within a row is relative when that is
-// shorter, and a few unchanged cells between two changed ones are sent again
-// when that is shorter than moving over them.
+// Few bytes, for slow links: a move is relative when that is shorter, and a
+// few unchanged cells between two changed ones are sent again when that is
+// shorter than moving over them.
 
 #include <cstdint>
 #include <optional>
@@ -34,17 +36,33 @@ std::string renderDiff(const Screen* shown, const Screen& wanted, CursorShape cu
 // shade code (double lines drawn single), if it is one.
 std::optional<char> decGraphicsChar(std::uint8_t code);
 
-// Keeps what the terminal shows between frames.
+// What a Renderer knows of the terminal besides its cells, from one frame to
+// the next.
+struct TerminalState {
+  int row = 0;  // the terminal's cursor; 0: not known
+  int column = 0;
+  int foreground = -1;  // the pen in force; -1: not known
+  int background = -1;
+  bool graphics = false;  // DEC special graphics in G0
+  bool visible = false;   // the cursor shown
+  std::optional<CursorShape> shape;  // the cursor shape last set, if any
+};
+
+// Keeps what the terminal shows between frames, and sends only what changes:
+// the cells, and the cursor's place, the pen, the character set and the
+// cursor's shape and visibility where they differ from what the last frame
+// left. A character typed at the cursor is just that character.
 class Renderer {
  public:
   explicit Renderer(GlyphMode mode) : mode_(mode) {}
 
   // The bytes that bring the terminal to `wanted`, "" when it shows that
   // already. The caller writes them; afterwards they are taken as shown.
+  // The first frame, and the first after forget(), assumes nothing.
   std::string frame(const Screen& wanted, CursorShape cursor);
   // Every known cell of the last frame again and the cursor as it was, for a
   // terminal that lost its picture (resized, or back from a stop). "" before
-  // the first frame.
+  // the first frame. Assumes nothing of the terminal.
   std::string repaint();
   // The terminal's contents are unknown: the next frame sends every known cell.
   void forget() { fresh_ = true; }
@@ -52,8 +70,12 @@ class Renderer {
   GlyphMode mode() const { return mode_; }
 
  private:
+  // Every known cell, from a terminal in an unknown state (renderDiff's full paint).
+  std::string full(const Screen& wanted, CursorShape cursor);
+
   GlyphMode mode_;
   std::optional<Screen> shown_;
+  TerminalState state_;
   CursorShape shownCursor_ = CursorShape::Hidden;
   bool fresh_ = true;
 };

@@ -1,6 +1,7 @@
 // The renderer's bytes on the wire: frames that change only the cursor send
-// only the cursor, short moves and refilled gaps still draw the right
-// picture, and the counter of the least bytes counts what it says.
+// only the cursor, frames carry on from what the last one left and still
+// draw the right picture, the usual edits cost what they should, and the
+// counter of the least bytes counts what it says.
 #include <gtest/gtest.h>
 #include <vterm.h>
 
@@ -67,32 +68,52 @@ TEST(RenderBytes, TheCursorPastTheEdgeIsTheStartOfTheNextRow) {
 }
 
 // Plays frames into a terminal emulator as wide as the screen model, after
-// filling it with a letter that no frame writes.
+// filling it with a letter that no frame writes. A frame that scrolled it
+// would show as row 1 moved up and out.
 class Emulator {
  public:
   Emulator() : vt_(vterm_new(Screen::Rows, Screen::Columns), vterm_free) {
     vterm_set_utf8(vt_.get(), 1);
     screen_ = vterm_obtain_screen(vt_.get());
+    callbacks_.settermprop = &Emulator::onTermProp;
+    vterm_screen_set_callbacks(screen_, &callbacks_, this);
     vterm_screen_reset(screen_, 1);
     for (int row = 1; row <= Screen::Rows; ++row) {
-      play("\x1b[" + std::to_string(row) + ";1H" + std::string(Screen::Columns, '#'));
+      // Row 25 stops short of column 80, where a further letter would scroll.
+      play("\x1b[" + std::to_string(row) + ";1H" + std::string(Screen::Columns - (row == Screen::Rows), '#'));
     }
   }
   void play(std::string_view bytes) { vterm_input_write(vt_.get(), bytes.data(), bytes.size()); }
-  char32_t glyph(int row, int column) const {
+  VTermScreenCell cell(int row, int column) const {
     VTermScreenCell c{};
     vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &c);
-    return c.chars[0] == 0 ? U' ' : c.chars[0];
+    return c;
+  }
+  char32_t glyph(int row, int column) const {
+    const char32_t c = cell(row, column).chars[0];
+    return c == 0 ? U' ' : c;
   }
   std::pair<int, int> cursor() const {
     VTermPos pos{};
     vterm_state_get_cursorpos(vterm_obtain_state(vt_.get()), &pos);
     return {pos.row + 1, pos.col + 1};
   }
+  bool cursorVisible() const { return cursorVisible_; }
+  int cursorShape() const { return cursorShape_; }
 
  private:
+  static int onTermProp(VTermProp prop, VTermValue* value, void* user) {
+    auto* self = static_cast<Emulator*>(user);
+    if (prop == VTERM_PROP_CURSORVISIBLE) self->cursorVisible_ = value->boolean;
+    if (prop == VTERM_PROP_CURSORSHAPE) self->cursorShape_ = value->number;
+    return 1;
+  }
+
   std::unique_ptr<VTerm, void (*)(VTerm*)> vt_;
   VTermScreen* screen_ = nullptr;
+  VTermScreenCallbacks callbacks_{};
+  bool cursorVisible_ = true;
+  int cursorShape_ = 0;
 };
 
 char32_t expectedGlyph(std::uint8_t code, GlyphMode mode) {
@@ -158,9 +179,190 @@ TEST(RenderBytes, ShortMovesAndRefilledGapsDrawTheModel) {
       }
       ASSERT_EQ(emulator.cursor(), std::make_pair(screen.cursorRow(), screen.cursorColumn())) << "frame " << frame;
     }
-    // Every frame here changes cells, and such a frame also sets the pen and
-    // the cursor afresh: a loose bound, for a renderer gone wasteful.
+    // A loose bound, for a renderer gone wasteful (hiding the cursor while
+    // a frame moves it costs 12 bytes the counter does not count).
     EXPECT_LT(sent, least.total() * 2) << "sent " << sent << ", least " << least.total();
+  }
+}
+
+// The terminal's colour index of a DOS colour (black, blue, green, cyan,
+// red, magenta, brown, grey, then the bright ones).
+int terminalColour(int dosColour) {
+  constexpr int order[] = {0, 4, 2, 6, 1, 5, 3, 7};
+  return (dosColour & 8) + order[dosColour & 7];
+}
+
+// Where a terminal shows the model's cursor: past the end of a full row, at
+// the start of the next one.
+std::pair<int, int> shownCursor(const Screen& screen) {
+  if (screen.cursorColumn() <= Screen::Columns) return {screen.cursorRow(), screen.cursorColumn()};
+  if (screen.cursorRow() < Screen::Rows) return {screen.cursorRow() + 1, 1};
+  return {screen.cursorRow(), Screen::Columns};
+}
+
+void expectEmulatorShows(const Emulator& emulator, const Screen& screen, CursorShape cursor, GlyphMode mode,
+                         const std::string& what) {
+  for (int row = 1; row <= Screen::Rows; ++row) {
+    for (int column = 1; column <= Screen::Columns; ++column) {
+      const Cell& cell = screen.cell(row, column);
+      if (!cell.known) continue;
+      const VTermScreenCell shown = emulator.cell(row, column);
+      ASSERT_EQ(emulator.glyph(row, column), expectedGlyph(cell.code, mode))
+          << what << ", row " << row << ", column " << column;
+      ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&shown.fg) && VTERM_COLOR_IS_INDEXED(&shown.bg))
+          << what << ", row " << row << ", column " << column;
+      ASSERT_EQ(shown.fg.indexed.idx, terminalColour(cell.foreground & 15))
+          << what << ", row " << row << ", column " << column;
+      ASSERT_EQ(shown.bg.indexed.idx, terminalColour(cell.background & 7))
+          << what << ", row " << row << ", column " << column;
+      ASSERT_EQ(shown.attrs.blink != 0, cell.foreground >= 16) << what << ", row " << row << ", column " << column;
+    }
+  }
+  ASSERT_EQ(emulator.cursor(), shownCursor(screen)) << what;
+  ASSERT_EQ(emulator.cursorVisible(), cursor != CursorShape::Hidden) << what;
+  if (cursor != CursorShape::Hidden) {
+    ASSERT_EQ(emulator.cursorShape(),
+              cursor == CursorShape::Block ? VTERM_PROP_CURSORSHAPE_BLOCK : VTERM_PROP_CURSORSHAPE_UNDERLINE)
+        << what;
+  }
+}
+
+// Frame after frame through one Renderer into one terminal, each frame
+// carrying on from what the last left: typing, rows 1 to 25 up to the last
+// cell, colours, the cursor past the end of a row, shapes and visibility,
+// and now and then a repaint or a forgotten terminal. After every frame the
+// terminal shows the model, its pen, and the cursor in its place and state.
+TEST(RenderBytes, FramesThroughOneRendererCarryOnFromTheLast) {
+  const std::uint8_t codes[] = {' ', 'O', 'a', '1', 177, 205, 186, 201, 0, 7, 127, 155, 255};
+  const CursorShape shapes[] = {CursorShape::Hidden, CursorShape::Underline, CursorShape::Block};
+  for (const GlyphMode mode : {GlyphMode::Utf8, GlyphMode::DecGraphics}) {
+    std::mt19937 random(11);
+    Emulator emulator;
+    Renderer renderer(mode);
+    Screen screen;
+    screen.clearScreen();
+    CursorShape cursor = CursorShape::Underline;
+    for (int frame = 0; frame < 400; ++frame) {
+      const unsigned kind = random() % 8;
+      if (kind < 3) {
+        // Typing at the cursor, now and then in another colour.
+        if (random() % 4 == 0) screen.setColors(static_cast<int>(random() % 32), static_cast<int>(random() % 8));
+        if (screen.cursorColumn() > Screen::Columns) screen.moveTo(1 + static_cast<int>(random() % 25), 70);
+        const int length = 1 + static_cast<int>(random() % 3);
+        for (int i = 0; i < length && screen.cursorColumn() <= Screen::Columns; ++i) {
+          screen.writeChar(codes[random() % std::size(codes)]);
+        }
+      } else if (kind < 6) {
+        const int edits = 1 + static_cast<int>(random() % 6);
+        for (int e = 0; e < edits; ++e) {
+          const int row = 1 + static_cast<int>(random() % 25);
+          const int column = 1 + static_cast<int>(random() % 80);
+          const int length = 1 + static_cast<int>(random() % 6);
+          screen.setColors(static_cast<int>(random() % 32), static_cast<int>(random() % 8));
+          screen.moveTo(row, column);
+          for (int i = 0; i < length && column + i <= 80; ++i) screen.writeChar(codes[random() % std::size(codes)]);
+        }
+        if (random() % 2 == 0) {
+          screen.placeCursor(1 + static_cast<int>(random() % 25), 1 + static_cast<int>(random() % 80));
+        }
+      } else if (kind == 6) {
+        cursor = shapes[random() % 3];
+        screen.placeCursor(1 + static_cast<int>(random() % 25), 1 + static_cast<int>(random() % 80));
+      } else {
+        // The terminal drawn over: a repaint, or a forgotten picture and the next frame.
+        // (G0 is left switched only where this program switches it itself.)
+        emulator.play(mode == GlyphMode::DecGraphics ? "\x1b(0" : "");
+        emulator.play("\x1b[0;31;42m\x1b[?25h\x1b[1 q\x1b[3;3Hgarbage");
+        if (random() % 2 == 0) {
+          emulator.play(renderer.repaint());
+          ASSERT_NO_FATAL_FAILURE(expectEmulatorShows(emulator, screen, cursor, mode, "repaint " + std::to_string(frame)));
+          continue;
+        }
+        renderer.forget();
+      }
+      emulator.play(renderer.frame(screen, cursor));
+      ASSERT_NO_FATAL_FAILURE(expectEmulatorShows(emulator, screen, cursor, mode,
+                                                  std::string(mode == GlyphMode::Utf8 ? "UTF-8" : "DEC") +
+                                                      " frame " + std::to_string(frame)));
+    }
+  }
+}
+
+// A prompt with "? abc" typed at (16, 29), the cursor after it.
+Screen typedPrompt() {
+  Screen screen = promptScreen();
+  screen.placeCursor(16, 34);
+  return screen;
+}
+
+// A menu of three items, the second highlighted, the cursor hidden.
+Screen menuScreen(int highlighted) {
+  Screen screen;
+  screen.clearScreen();
+  const char* items[] = {" 1  Histogram      ", " 2  Scatter plot   ", " 3  Quit           "};
+  for (int item = 0; item < 3; ++item) {
+    if (item + 1 == highlighted) screen.setColors(0, 7);
+    screen.moveTo(10 + item, 30);
+    screen.writeText(items[item]);
+    screen.setColors(7, 0);
+  }
+  return screen;
+}
+
+// What the usual edits cost on the wire, once the terminal shows the screen
+// before them.
+TEST(RenderBytes, WhatTypicalEditsCost) {
+  struct Case {
+    const char* name;
+    Screen before;
+    CursorShape beforeCursor;
+    Screen after;
+    CursorShape afterCursor;
+    std::string_view bytes;
+  };
+  Screen typed = typedPrompt();
+  typed.moveTo(16, 34);
+  typed.writeChar('d');
+  // Insert mode with the cursor on "b": the rest of the line moves right,
+  // and the cursor goes back to after the new character, hidden on the way.
+  Screen insertBefore = typedPrompt();
+  insertBefore.placeCursor(16, 32);
+  Screen inserted = insertBefore;
+  inserted.moveTo(16, 32);
+  inserted.writeText("xbc");
+  inserted.placeCursor(16, 33);
+  // Backspace at the end: the last character blanked, the cursor one left.
+  Screen erased = typedPrompt();
+  erased.moveTo(16, 33);
+  erased.writeChar(' ');
+  erased.placeCursor(16, 33);
+  Screen atEdge = typedPrompt();
+  atEdge.placeCursor(16, 80);
+  Screen pastEdge = atEdge;
+  pastEdge.moveTo(16, 80);
+  pastEdge.writeChar('e');
+  const Case cases[] = {
+      {"a typed character", typedPrompt(), CursorShape::Underline, typed, CursorShape::Underline, "d"},
+      {"a typed character in insert mode", insertBefore, CursorShape::Block, inserted, CursorShape::Block,
+       "\x1b[?25lxbc\x1b[2D\x1b[?25h"},
+      {"Backspace", typedPrompt(), CursorShape::Underline, erased, CursorShape::Underline,
+       "\x1b[?25l\x1b[D \x1b[D\x1b[?25h"},
+      {"a typed character in column 80", atEdge, CursorShape::Underline, pastEdge, CursorShape::Underline,
+       "\x1b[?25le\x1b[17H\x1b[?25h"},
+      // Two rows of 19 cells again: the first in the pen the last frame left,
+      // the second with the highlight's; the hidden cursor still goes to its
+      // place, where the shell will carry on after the program.
+      {"a menu redraw", menuScreen(1), CursorShape::Hidden, menuScreen(2), CursorShape::Hidden,
+       "\x1b[10;30H 1  Histogram      \x1b[11;30H\x1b[0;30;47m 2  Scatter plot   \x1b[B"},
+  };
+  for (const Case& c : cases) {
+    Renderer renderer(GlyphMode::Utf8);
+    Emulator emulator;
+    emulator.play(renderer.frame(c.before, c.beforeCursor));
+    const std::string bytes = renderer.frame(c.after, c.afterCursor);
+    EXPECT_EQ(bytes, c.bytes) << c.name << ": " << bytes.size() << " bytes";
+    emulator.play(bytes);
+    expectEmulatorShows(emulator, c.after, c.afterCursor, GlyphMode::Utf8, c.name);
   }
 }
 

@@ -138,11 +138,14 @@ TEST(Render, NoControlByteIsSentAsACharacter) {
   }
 }
 
+// Through a Renderer the second frame carries on from the first: the pen in
+// force is not set again, and the first changed cell is reached by a
+// relative move from where the first frame left the cursor.
 TEST(Render, DiffSendsOnlyChangedCells) {
   Screen before;
   before.clearScreen();
   before.moveTo(3, 5);
-  before.writeText("hello world");
+  before.writeText("hello world");  // the cursor ends at (3, 16)
   Screen after = before;
   after.moveTo(3, 11);
   after.writeText("there");   // "world" -> "there"
@@ -153,19 +156,17 @@ TEST(Render, DiffSendsOnlyChangedCells) {
 
   Emulator emulator;
   emulator.fill('#');
-  const std::string diff = renderDiff(&before, after, CursorShape::Hidden, GlyphMode::Utf8);
+  Renderer renderer(GlyphMode::Utf8);
+  emulator.play(renderer.frame(before, CursorShape::Hidden));
+  const std::string diff = renderer.frame(after, CursorShape::Hidden);
   emulator.play(diff);
-  for (int row = 1; row <= Emulator::Rows; ++row) {
-    for (int column = 1; column <= Emulator::Columns; ++column) {
-      char32_t expected = U'#';
-      if (row == 3 && column >= 11 && column <= 15) expected = static_cast<char32_t>("there"[column - 11]);
-      if (row == 24 && column == 80) expected = U'\u2592';
-      ASSERT_EQ(emulator.glyph(row, column), expected) << "row " << row << ", column " << column;
-    }
-  }
-  // Two runs of cells: two moves to them, one for the cursor; one colour change.
-  EXPECT_EQ(count(diff, CursorMove), 3);
-  EXPECT_EQ(count(diff, Colours), 1);
+  expectShows(emulator, after, '#');
+  EXPECT_EQ(emulator.cursor(), std::make_pair(25, 1));  // past the end of row 24
+  EXPECT_EQ(diff, "\x1b[5D" "there" "\x1b[24;80H" "\u2592" "\x1b[25H");
+  // The stateless diff knows nothing but the cells: absolute moves, the pen set.
+  const std::string stateless = renderDiff(&before, after, CursorShape::Hidden, GlyphMode::Utf8);
+  EXPECT_EQ(count(stateless, CursorMove), 3);
+  EXPECT_EQ(count(stateless, Colours), 1);
 }
 
 TEST(Render, CursorMovesOnlyWhenTheNextCellIsNotAdjacent) {
@@ -305,6 +306,8 @@ TEST(Render, DecGraphicsCoversTheBoxRuleAndShadeCodes) {
   EXPECT_EQ(decGraphicsChar(177), 'a');  // ▒
 }
 
+// The first frame is the full paint; after it a frame sends only what
+// changed, from the cursor's place, pen and shape the last frame left.
 TEST(Renderer, SendsNothingWhenTheTerminalIsUpToDate) {
   Renderer renderer(GlyphMode::Utf8);
   Screen screen;
@@ -314,14 +317,21 @@ TEST(Renderer, SendsNothingWhenTheTerminalIsUpToDate) {
   EXPECT_EQ(first, renderDiff(nullptr, screen, CursorShape::Hidden, GlyphMode::Utf8));
   EXPECT_EQ(renderer.frame(screen, CursorShape::Hidden), "");
   // The cursor alone changing is a frame too.
-  EXPECT_NE(renderer.frame(screen, CursorShape::Underline), "");
+  EXPECT_EQ(renderer.frame(screen, CursorShape::Underline), "\x1b[3 q\x1b[?25h");
   screen.moveTo(9, 9);
-  EXPECT_NE(renderer.frame(screen, CursorShape::Underline), "");
+  EXPECT_EQ(renderer.frame(screen, CursorShape::Underline), "\x1b[9;9H");
 
   Screen changed = screen;
   changed.writeText("x");
-  EXPECT_EQ(renderer.frame(changed, CursorShape::Underline),
-            renderDiff(&screen, changed, CursorShape::Underline, GlyphMode::Utf8));
+  EXPECT_EQ(renderer.frame(changed, CursorShape::Underline), "x");
+  changed.setColors(14, 1);
+  changed.writeText("y");
+  EXPECT_EQ(renderer.frame(changed, CursorShape::Underline), "\x1b[0;93;44my");
+  changed.writeText("z");
+  EXPECT_EQ(renderer.frame(changed, CursorShape::Underline), "z");  // the pen is still in force
+  EXPECT_EQ(renderer.frame(changed, CursorShape::Hidden), "\x1b[?25l");
+  changed.writeText("w");
+  EXPECT_EQ(renderer.frame(changed, CursorShape::Underline), "w\x1b[?25h");  // the shape is known
 }
 
 TEST(Renderer, RepaintAndForgetSendEveryKnownCellAgain) {
