@@ -53,22 +53,6 @@ std::size_t absoluteMoveSize(int row, int column) {
 // ESC [ C, or ESC [ n C.
 std::size_t rightMoveSize(int count) { return count == 1 ? 3 : 3 + digitCount(count); }
 
-struct CellPosition {
-  int row;
-  int column;
-};
-
-// Where the terminal shows the model's cursor. Past the right edge of a full
-// row the next character goes to the start of the next row, so that is where
-// it is shown.
-CellPosition shownCursorOf(const Screen& screen) {
-  const int row = screen.cursorRow();
-  const int column = screen.cursorColumn();
-  if (column <= Screen::Columns) return {row, column};
-  if (row < Screen::Rows) return {row + 1, 1};
-  return {row, Screen::Columns};
-}
-
 class FrameWriter {
  public:
   FrameWriter(GlyphMode mode, const Screen& wanted) : mode_(mode), wanted_(wanted) {}
@@ -256,6 +240,14 @@ class FrameWriter {
 };
 
 }  // namespace
+
+CellPosition shownCursorOf(const Screen& screen) {
+  const int row = screen.cursorRow();
+  const int column = screen.cursorColumn();
+  if (column <= Screen::Columns) return {row, column};
+  if (row < Screen::Rows) return {row + 1, 1};
+  return {row, Screen::Columns};
+}
 
 std::optional<char> decGraphicsChar(std::uint8_t code) {
   if (code < FirstDecGraphic || code >= FirstDecGraphic + DecGraphics.size()) return std::nullopt;

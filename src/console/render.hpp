@@ -32,6 +32,16 @@ enum class GlyphMode { Utf8, DecGraphics };
 // sent (the full repaint).
 std::string renderDiff(const Screen* shown, const Screen& wanted, CursorShape cursor, GlyphMode mode);
 
+struct CellPosition {
+  int row;
+  int column;
+};
+
+// Where the terminal shows the model's cursor. Past the right edge of a full
+// row the next character goes to the start of the next row, so that is where
+// it is shown.
+CellPosition shownCursorOf(const Screen& screen);
+
 // The DEC special graphics character drawing a code page 437 box, rule or
 // shade code (double lines drawn single), if it is one.
 std::optional<char> decGraphicsChar(std::uint8_t code);

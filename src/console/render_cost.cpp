@@ -110,16 +110,7 @@ std::size_t LeastBytes::frame(const Screen& wanted, CursorShape cursor) {
   }
 
   if (cursor != CursorShape::Hidden) {
-    int row = wanted.cursorRow();
-    int column = wanted.cursorColumn();
-    if (column > Screen::Columns) {
-      if (row < Screen::Rows) {
-        ++row;
-        column = 1;
-      } else {
-        column = Screen::Columns;
-      }
-    }
+    const auto [row, column] = shownCursorOf(wanted);
     if (row != row_ || column != column_) bytes += leastMoveBytes(row_, column_, row, column);
     row_ = row;
     column_ = column;
