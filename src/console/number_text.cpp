@@ -349,9 +349,45 @@ float decimalValue(const DecimalNumber& number) {
   return number.negative ? -single : single;
 }
 
-}  // namespace
+// A plain decimal of at most 18 characters, such as "11.2" or "-0.05": an
+// optional sign, digits and at most one point, nothing else. Its value is
+// digits x 10^-(digits after the point) with no digit dropped, and the
+// general path would take its exact shortcut for it, so the same division
+// gives the same single. Anything else, or a value the shortcut does not
+// cover, is left to the general path (nullopt).
+constexpr std::size_t MaxPlainLength = 18;
 
-std::optional<float> parseNumber(std::string_view text, NumberRules rules) {
+bool isDigitChar(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+
+std::optional<float> plainDecimalValue(std::string_view text) {
+  if (!DoubleOperationsRoundOnce || text.empty() || text.size() > MaxPlainLength) return std::nullopt;
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  const bool negative = *at == '-';
+  if (negative || *at == '+') ++at;
+  const char* const first = at;
+  std::uint64_t digits = 0;
+  while (at != end && isDigitChar(*at)) digits = digits * 10 + static_cast<std::uint64_t>(*at++ - '0');
+  std::size_t digitCount = static_cast<std::size_t>(at - first);
+  std::size_t afterPoint = 0;
+  if (at != end) {
+    if (*at != '.') return std::nullopt;
+    const char* const fraction = ++at;
+    while (at != end && isDigitChar(*at)) digits = digits * 10 + static_cast<std::uint64_t>(*at++ - '0');
+    if (at != end) return std::nullopt;
+    afterPoint = static_cast<std::size_t>(at - fraction);
+    digitCount += afterPoint;
+  }
+  if (digitCount == 0) return std::nullopt;
+  // No significant digit: the general path gives a positive zero.
+  if (digits == 0) return 0.0f;
+  if (digits >= ExactIntegerLimit) return std::nullopt;
+  const float single = static_cast<float>(static_cast<double>(digits) / ExactPowersOfTen[afterPoint]);
+  return negative ? -single : single;
+}
+
+// Every other text: blanks, exponents, suffixes, based integers, long digits.
+[[gnu::noinline]] std::optional<float> parseGeneral(std::string_view text, NumberRules rules) {
   NumberScanner scanner(text);
   float value = 0;
   if (scanner.peek() == '&') {
@@ -363,6 +399,13 @@ std::optional<float> parseNumber(std::string_view text, NumberRules rules) {
   }
   if (rules == NumberRules::Keyboard && !scanner.restIsEmpty()) return std::nullopt;
   return value;
+}
+
+}  // namespace
+
+std::optional<float> parseNumber(std::string_view text, NumberRules rules) {
+  if (const std::optional<float> plain = plainDecimalValue(text)) return plain;
+  return parseGeneral(text, rules);
 }
 
 }  // namespace hiscat

@@ -1,6 +1,8 @@
 #include "data/loader.hpp"
 
+#include <array>
 #include <cstddef>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +22,24 @@ constexpr int Comma = 44;
 
 // The longest text a line or a field may hold.
 constexpr std::size_t MaxTextLength = 32767;
+
+// The bytes a run of plain text stops at: NUL and Ctrl-Z always, and the
+// ones a caller names. A table, since runs are scanned byte by byte.
+class StopBytes {
+ public:
+  constexpr StopBytes(std::initializer_list<int> bytes) {
+    member_[0] = true;
+    member_[CtrlZ] = true;
+    for (const int byte : bytes) member_[static_cast<std::size_t>(byte)] = true;
+  }
+  constexpr bool holds(char c) const { return member_[static_cast<unsigned char>(c)]; }
+
+ private:
+  std::array<bool, 256> member_{};
+};
+
+constexpr StopBytes LineBreaks{CarriageReturn, LineFeed};
+constexpr StopBytes FieldBreaks{Comma, Blank, CarriageReturn, LineFeed};
 
 // The file as the loader sees it: NUL bytes dropped, and the data ending at
 // the physical end or at the first Ctrl-Z. The source is walked one block at
@@ -47,17 +67,43 @@ class DataStream {
   bool atEnd() { return peek() < 0; }
 
   // Takes, within the current block, the bytes from here up to the first
-  // NUL, Ctrl-Z or byte that isSpecial picks out; these are left for peek.
-  // The view is used before the stream is read any further.
-  template <typename Special>
-  std::string_view takeRun(Special isSpecial) {
-    const std::size_t start = position_;
-    while (position_ < block_.size()) {
-      const int byte = static_cast<unsigned char>(block_[position_]);
-      if (byte == 0 || byte == CtrlZ || isSpecial(byte)) break;
-      ++position_;
+  // NUL, Ctrl-Z or byte of the stop set; these are left for peek. The view
+  // is used before the stream is read any further.
+  std::string_view takeRun(const StopBytes& stops) {
+    const char* const start = block_.data() + position_;
+    const char* const end = block_.data() + block_.size();
+    const char* at = start;
+    while (at != end && !stops.holds(*at)) ++at;
+    position_ = static_cast<std::size_t>(at - block_.data());
+    return {start, static_cast<std::size_t>(at - start)};
+  }
+
+  // The byte at the current place of the block as it stands, or -1 at the
+  // block's end; never moves to another block.
+  int byteInBlock() const {
+    return position_ < block_.size() ? static_cast<unsigned char>(block_[position_]) : -1;
+  }
+
+  // A line that lies in this block up to the carriage return ending it and
+  // the byte after that: taken with its line feed, if one follows, and its
+  // text given. Otherwise, or past maxLength, nothing is taken.
+  std::optional<std::string_view> takeLineInBlock(std::size_t maxLength) {
+    const char* const start = block_.data() + position_;
+    const char* const end = block_.data() + block_.size();
+    const char* at = start;
+    while (at != end && !LineBreaks.holds(*at)) ++at;
+    if (at == end || *at != CarriageReturn || static_cast<std::size_t>(at - start) > maxLength) {
+      return std::nullopt;
     }
-    return {block_.data() + start, position_ - start};
+    const char* next = at + 1;
+    if (next == end) return std::nullopt;
+    if (*next == LineFeed) {
+      ++next;
+    } else if (LineBreaks.holds(*next) && *next != CarriageReturn) {
+      return std::nullopt;  // NUL or Ctrl-Z: left to the general reading
+    }
+    position_ = static_cast<std::size_t>(next - block_.data());
+    return std::string_view(start, static_cast<std::size_t>(at - start));
   }
 
  private:
@@ -90,9 +136,6 @@ void appendLimited(std::string& text, int byte) {
   text.push_back(static_cast<char>(byte));
 }
 
-bool isLineBreak(int byte) { return byte == CarriageReturn || byte == LineFeed; }
-bool isFieldBreak(int byte) { return byte == Comma || byte == Blank || isLineBreak(byte); }
-
 // A line ends at a carriage return, which takes one line feed after it
 // along. A carriage return right after a line feed of the line's own text
 // is part of the text, so a file with line feeds alone is one line.
@@ -101,7 +144,7 @@ void readLine(DataStream& in, std::string& line) {
   bool afterLineFeed = false;
   for (int byte = in.peek(); byte >= 0; byte = in.peek()) {
     // Bytes that are neither line feed nor carriage return go in as a run.
-    const std::string_view run = in.takeRun(isLineBreak);
+    const std::string_view run = in.takeRun(LineBreaks);
     if (!run.empty()) {
       appendLimited(line, run);
       afterLineFeed = false;
@@ -117,7 +160,7 @@ void readLine(DataStream& in, std::string& line) {
   }
 }
 
-bool isBlankLine(const std::string& line) {
+bool isBlankLine(std::string_view line) {
   for (const char c : line) {
     if (c != Blank) return false;
   }
@@ -137,17 +180,23 @@ void skipAfterBlank(DataStream& in) {
   }
 }
 
-// Cuts the next numeric field from the stream. Finding only blanks or
-// nothing before the end of data is reading past the end of the file.
-void readField(DataStream& in, std::string& field) {
-  field.clear();
-  while (in.peek() == Blank) in.skip();
-  if (in.atEnd()) raiseFailure(FailureNumber::InputPastEndOfFile);
+// The separator that ended a field, already taken: a blank takes further
+// blanks and one comma or line end along, a carriage return one line feed.
+void finishSeparator(DataStream& in, int separator) {
+  if (separator == Blank) {
+    skipAfterBlank(in);
+  } else if (separator == CarriageReturn) {
+    if (in.peek() == LineFeed) in.skip();
+  }
+}
 
+// The rest of a field that does not end within its first run: field holds
+// that run, and the stream stands just after it.
+void readFieldRest(DataStream& in, std::string& field) {
   bool afterLineFeed = false;
   for (int byte = in.peek(); byte >= 0; byte = in.peek()) {
     // Bytes that neither end a field nor are a line feed go in as a run.
-    const std::string_view run = in.takeRun(isFieldBreak);
+    const std::string_view run = in.takeRun(FieldBreaks);
     if (!run.empty()) {
       appendLimited(field, run);
       afterLineFeed = false;
@@ -156,9 +205,8 @@ void readField(DataStream& in, std::string& field) {
     in.skip();
     switch (byte) {
       case Comma:
-        return;
       case Blank:
-        skipAfterBlank(in);
+        finishSeparator(in, byte);
         return;
       case CarriageReturn:
         if (afterLineFeed) {
@@ -167,7 +215,7 @@ void readField(DataStream& in, std::string& field) {
           afterLineFeed = false;
           continue;
         }
-        if (in.peek() == LineFeed) in.skip();
+        finishSeparator(in, byte);
         return;
       default:
         appendLimited(field, byte);
@@ -176,11 +224,43 @@ void readField(DataStream& in, std::string& field) {
   }
 }
 
-float readNumber(DataStream& in, std::string& field) {
-  readField(in, field);
-  const std::optional<float> value = parseNumber(field, NumberRules::File);
+float fieldValue(std::string_view text) {
+  const std::optional<float> value = parseNumber(text, NumberRules::File);
   if (!value) raiseFailure(FailureNumber::TypeMismatch);
   return *value;
+}
+
+// Cuts the next numeric field from the stream and reads its number. Finding
+// only blanks or nothing before the end of data is reading past the end of
+// the file.
+float readNumber(DataStream& in, std::string& field) {
+  while (in.peek() == Blank) in.skip();
+  if (in.atEnd()) raiseFailure(FailureNumber::InputPastEndOfFile);
+
+  const std::string_view run = in.takeRun(FieldBreaks);
+  const int separator = in.byteInBlock();
+  if (!run.empty() && run.size() <= MaxTextLength &&
+      (separator == Comma || separator == Blank || separator == CarriageReturn)) {
+    // The whole field lies in this block: it is read where it stands, before
+    // the separator is taken, since taking it may fetch the next block. A
+    // failure of the separator's reading still comes first, as it would
+    // with the field read to its end before its number.
+    in.skip();
+    float value = 0;
+    try {
+      value = fieldValue(run);
+    } catch (...) {
+      finishSeparator(in, separator);
+      throw;
+    }
+    finishSeparator(in, separator);
+    return value;
+  }
+
+  field.clear();
+  appendLimited(field, run);
+  readFieldRest(in, field);
+  return fieldValue(field);
 }
 
 }  // namespace
@@ -189,16 +269,34 @@ void countRows(ByteSource& file, DataSet& data, std::string& lineText) {
   DataStream in(file);
   data.rowCount = 0;
   data.overLimit = 0;
-  while (!in.atEnd()) {
-    readLine(in, lineText);
-    if (isBlankLine(lineText)) return;
+  // The last line read while it still lies in the current block; it goes
+  // into lineText before the stream may leave the block, and at the end.
+  std::optional<std::string_view> pending;
+  const auto settle = [&] {
+    if (pending) lineText.assign(*pending);
+    pending.reset();
+  };
+  for (;;) {
+    if (pending) {
+      const int next = in.byteInBlock();
+      if (next <= 0 || next == CtrlZ) settle();
+    }
+    if (in.atEnd()) break;
+    if (const std::optional<std::string_view> line = in.takeLineInBlock(MaxTextLength)) {
+      pending = line;
+    } else {
+      pending.reset();
+      readLine(in, lineText);
+    }
+    if (isBlankLine(pending ? *pending : std::string_view(lineText))) break;
     ++data.rowCount;
     if (data.rowCount == MaxRows + 1) {
       data.overLimit = 1;
       data.rowCount = MaxRows;
-      return;
+      break;
     }
   }
+  settle();
 }
 
 void readValues(ByteSource& file, DataSet& data, PlotKind kind) {
