@@ -12,6 +12,7 @@
 #include "console/cp437.hpp"
 #include "console/render.hpp"
 #include "console/render_cost.hpp"
+#include "vterm_emulator.hpp"
 
 namespace hiscat {
 namespace {
@@ -70,50 +71,14 @@ TEST(RenderBytes, TheCursorPastTheEdgeIsTheStartOfTheNextRow) {
 // Plays frames into a terminal emulator as wide as the screen model, after
 // filling it with a letter that no frame writes. A frame that scrolled it
 // would show as row 1 moved up and out.
-class Emulator {
+class Emulator : public VtermEmulator {
  public:
-  Emulator() : vt_(vterm_new(Screen::Rows, Screen::Columns), vterm_free) {
-    vterm_set_utf8(vt_.get(), 1);
-    screen_ = vterm_obtain_screen(vt_.get());
-    callbacks_.settermprop = &Emulator::onTermProp;
-    vterm_screen_set_callbacks(screen_, &callbacks_, this);
-    vterm_screen_reset(screen_, 1);
+  Emulator() : VtermEmulator(Screen::Rows, Screen::Columns) {
     for (int row = 1; row <= Screen::Rows; ++row) {
       // Row 25 stops short of column 80, where a further letter would scroll.
       play("\x1b[" + std::to_string(row) + ";1H" + std::string(Screen::Columns - (row == Screen::Rows), '#'));
     }
   }
-  void play(std::string_view bytes) { vterm_input_write(vt_.get(), bytes.data(), bytes.size()); }
-  VTermScreenCell cell(int row, int column) const {
-    VTermScreenCell c{};
-    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &c);
-    return c;
-  }
-  char32_t glyph(int row, int column) const {
-    const char32_t c = cell(row, column).chars[0];
-    return c == 0 ? U' ' : c;
-  }
-  std::pair<int, int> cursor() const {
-    VTermPos pos{};
-    vterm_state_get_cursorpos(vterm_obtain_state(vt_.get()), &pos);
-    return {pos.row + 1, pos.col + 1};
-  }
-  bool cursorVisible() const { return cursorVisible_; }
-  int cursorShape() const { return cursorShape_; }
-
- private:
-  static int onTermProp(VTermProp prop, VTermValue* value, void* user) {
-    auto* self = static_cast<Emulator*>(user);
-    if (prop == VTERM_PROP_CURSORVISIBLE) self->cursorVisible_ = value->boolean;
-    if (prop == VTERM_PROP_CURSORSHAPE) self->cursorShape_ = value->number;
-    return 1;
-  }
-
-  std::unique_ptr<VTerm, void (*)(VTerm*)> vt_;
-  VTermScreen* screen_ = nullptr;
-  VTermScreenCallbacks callbacks_{};
-  bool cursorVisible_ = true;
-  int cursorShape_ = 0;
 };
 
 char32_t expectedGlyph(std::uint8_t code, GlyphMode mode) {

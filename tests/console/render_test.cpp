@@ -7,26 +7,19 @@
 #include <string>
 
 #include "console/cp437.hpp"
+#include "vterm_emulator.hpp"
 
 namespace hiscat {
 namespace {
 
 // A terminal emulator to play the bytes into, larger than the program's
 // screen so that anything sent outside 80 x 25 would show.
-class Emulator {
+class Emulator : public VtermEmulator {
  public:
   static constexpr int Rows = 30;
   static constexpr int Columns = 100;
 
-  Emulator() : vt_(vterm_new(Rows, Columns), vterm_free) {
-    vterm_set_utf8(vt_.get(), 1);
-    screen_ = vterm_obtain_screen(vt_.get());
-    callbacks_.settermprop = &Emulator::onTermProp;
-    vterm_screen_set_callbacks(screen_, &callbacks_, this);
-    vterm_screen_reset(screen_, 1);
-  }
-
-  void play(std::string_view bytes) { vterm_input_write(vt_.get(), bytes.data(), bytes.size()); }
+  Emulator() : VtermEmulator(Rows, Columns) {}
 
   // Fills the whole emulator with one letter, so untouched cells show.
   void fill(char letter) {
@@ -35,37 +28,6 @@ class Emulator {
     }
     play("\x1b[1;1H");
   }
-
-  VTermScreenCell cell(int row, int column) const {
-    VTermScreenCell c{};
-    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &c);
-    return c;
-  }
-  char32_t glyph(int row, int column) const {
-    const char32_t c = cell(row, column).chars[0];
-    return c == 0 ? U' ' : c;
-  }
-  std::pair<int, int> cursor() const {
-    VTermPos pos{};
-    vterm_state_get_cursorpos(vterm_obtain_state(vt_.get()), &pos);
-    return {pos.row + 1, pos.col + 1};
-  }
-  bool cursorVisible() const { return cursorVisible_; }
-  int cursorShape() const { return cursorShape_; }
-
- private:
-  static int onTermProp(VTermProp prop, VTermValue* value, void* user) {
-    auto* self = static_cast<Emulator*>(user);
-    if (prop == VTERM_PROP_CURSORVISIBLE) self->cursorVisible_ = value->boolean;
-    if (prop == VTERM_PROP_CURSORSHAPE) self->cursorShape_ = value->number;
-    return 1;
-  }
-
-  std::unique_ptr<VTerm, void (*)(VTerm*)> vt_;
-  VTermScreen* screen_ = nullptr;
-  VTermScreenCallbacks callbacks_{};
-  bool cursorVisible_ = true;
-  int cursorShape_ = 0;
 };
 
 char32_t scalarOf(std::string_view utf8) {
