@@ -84,6 +84,14 @@ std::unique_ptr<RunState> loaded(PlotKind kind) {
   return state;
 }
 
+void draw(Console& console, RunState& state, PlotKind kind) {
+  if (kind == PlotKind::Histogram) {
+    drawHistogram(console, state);
+  } else {
+    drawScatterPlot(console, state);
+  }
+}
+
 // Scans, rescales, bins (or maps every pair to a cell) and draws into the
 // screen model, up to the panel's key; the loaded columns copied afresh each
 // time because the plot rescales them in place.
@@ -95,11 +103,7 @@ void Plot(benchmark::State& bench, PlotKind kind) {
     testing::VirtualTerminal keys;
     keys.type("x");
     Console console(keys);
-    if (kind == PlotKind::Histogram) {
-      drawHistogram(console, *state);
-    } else {
-      drawScatterPlot(console, *state);
-    }
+    draw(console, *state, kind);
     benchmark::DoNotOptimize(console.screen().cell(12, 28));
   }
 }
@@ -112,11 +116,7 @@ Screen plotScreen(PlotKind kind) {
   testing::VirtualTerminal keys;
   keys.type("x");
   Console console(keys);
-  if (kind == PlotKind::Histogram) {
-    drawHistogram(console, *state);
-  } else {
-    drawScatterPlot(console, *state);
-  }
+  draw(console, *state, kind);
   return console.screen();
 }
 

@@ -350,13 +350,9 @@ class ExponentAnswer : public ::testing::TestWithParam<AnswerCase> {};
 TEST_P(ExponentAnswer, ShowsTheMessageAndAsksAgain) {
   const AnswerCase& c = GetParam();
   TempDir dir;
-  dir.write("values.txt", numberLines(oneTo(10)));
-  PtySession session(hiscat(dir, {"values.txt"}));
-  ASSERT_TRUE(showsScreen(session, plotMenu(), "of the plot menu"));
-  session.send(Enter);
-  ASSERT_TRUE(showsScreen(session, transformMenu('x'), "of the x transform menu"));
-  session.send("4\r");
-  ASSERT_TRUE(showsScreen(session, exponentPrompt('x'), "of the exponent prompt"));
+  writePlacesData(dir);  // the values 1 to 10
+  PtySession session(hiscat(dir, ExponentPromptPlace.args));
+  ASSERT_TRUE(reach(session, ExponentPromptPlace));
   session.send(c.answer + Enter);
   ScreenPicture redo = exponentPrompt('x', c.answer);
   redo.text(19, 1, c.message);
