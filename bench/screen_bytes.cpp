@@ -18,7 +18,7 @@
 #include "console/key_decoder.hpp"
 #include "console/render.hpp"
 #include "console/render_cost.hpp"
-#include "data/posix_file.hpp"
+#include "posix/posix_file.hpp"
 #include "flow/run_driver.hpp"
 
 namespace {

@@ -10,8 +10,8 @@
 #include "console/console.hpp"
 #include "console/cp437.hpp"
 #include "console/failure.hpp"
-#include "console/posix_terminal.hpp"
-#include "data/posix_file.hpp"
+#include "posix/posix_terminal.hpp"
+#include "posix/posix_file.hpp"
 #include "flow/run_driver.hpp"
 
 namespace {

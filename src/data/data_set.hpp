@@ -47,4 +47,7 @@ struct ValueRange {
 
 enum class PlotKind { Histogram, Scatter };
 
+// Strict minimum and maximum of column[1..count], starting from 1E+11 and -1E+11.
+ValueRange scanRange(const Column& column, int count);
+
 }  // namespace hiscat

@@ -309,16 +309,6 @@ void readValues(ByteSource& file, DataSet& data, PlotKind kind) {
   }
 }
 
-ValueRange scanRange(const Column& column, int count) {
-  ValueRange range{1E+11f, -1E+11f};
-  for (int i = 1; i <= count; ++i) {
-    const float value = column[i];
-    if (value < range.min) range.min = value;
-    if (value > range.max) range.max = value;
-  }
-  return range;
-}
-
 void loadData(RunState& state, PlotKind kind, FileOpener& files) {
   // Each pass has the file open only while it reads.
   {

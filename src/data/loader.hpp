@@ -6,7 +6,7 @@
 
 #include "data/byte_source.hpp"
 #include "data/data_set.hpp"
-#include "flow/run_state.hpp"
+#include "data/run_state.hpp"
 
 namespace hiscat {
 
@@ -16,7 +16,5 @@ void loadData(RunState& state, PlotKind kind, FileOpener& files);
 void countRows(ByteSource& file, DataSet& data, std::string& lineText);
 // Fills xColumn (and yColumn for Scatter) at 1..rowCount.
 void readValues(ByteSource& file, DataSet& data, PlotKind kind);
-// Strict minimum and maximum of column[1..count], starting from 1E+11 and -1E+11.
-ValueRange scanRange(const Column& column, int count);
 
 }  // namespace hiscat

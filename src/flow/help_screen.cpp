@@ -2,7 +2,7 @@
 #include <string>
 #include <string_view>
 
-#include "flow/frames.hpp"
+#include "console/frames.hpp"
 #include "flow/run_driver.hpp"
 
 namespace hiscat {

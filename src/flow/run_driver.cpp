@@ -1,7 +1,7 @@
 #include "flow/run_driver.hpp"
 
 #include "data/loader.hpp"
-#include "flow/frames.hpp"
+#include "console/frames.hpp"
 #include "plot/plots.hpp"
 #include "transform/axis_transform.hpp"
 

@@ -7,7 +7,7 @@
 
 #include "console/console.hpp"
 #include "data/byte_source.hpp"
-#include "flow/run_state.hpp"
+#include "data/run_state.hpp"
 
 namespace hiscat {
 

@@ -2,8 +2,8 @@
 #include <utility>
 
 #include "console/arithmetic.hpp"
-#include "data/loader.hpp"
-#include "flow/frames.hpp"
+#include "data/data_set.hpp"
+#include "console/frames.hpp"
 #include "plot/plots.hpp"
 
 namespace hiscat {

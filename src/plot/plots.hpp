@@ -2,7 +2,7 @@
 // The two plots and the result panel that ends both.
 
 #include "console/console.hpp"
-#include "flow/run_state.hpp"
+#include "data/run_state.hpp"
 
 namespace hiscat {
 

@@ -1,7 +1,7 @@
 #include <string_view>
 
 #include "console/number_text.hpp"
-#include "flow/frames.hpp"
+#include "console/frames.hpp"
 #include "plot/plots.hpp"
 
 namespace hiscat {

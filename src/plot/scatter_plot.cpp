@@ -1,6 +1,6 @@
 #include "console/arithmetic.hpp"
-#include "data/loader.hpp"
-#include "flow/frames.hpp"
+#include "data/data_set.hpp"
+#include "console/frames.hpp"
 #include "plot/plots.hpp"
 
 namespace hiscat {

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "console/arithmetic.hpp"
-#include "flow/frames.hpp"
+#include "console/frames.hpp"
 
 namespace hiscat {
 

@@ -3,7 +3,7 @@
 
 #include "console/console.hpp"
 #include "data/data_set.hpp"
-#include "flow/run_state.hpp"
+#include "data/run_state.hpp"
 
 namespace hiscat {
 

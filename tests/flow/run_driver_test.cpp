@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "flow/frames.hpp"
+#include "console/frames.hpp"
 #include "support/memory_files.hpp"
 #include "support/virtual_terminal.hpp"
 

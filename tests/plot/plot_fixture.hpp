@@ -9,7 +9,7 @@
 
 #include "console/console.hpp"
 #include "data/loader.hpp"
-#include "flow/run_state.hpp"
+#include "data/run_state.hpp"
 #include "support/virtual_terminal.hpp"
 
 namespace hiscat {

@@ -1,4 +1,4 @@
-#include "data/posix_file.hpp"
+#include "posix/posix_file.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>

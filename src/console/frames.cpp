@@ -1,4 +1,4 @@
-#include "flow/frames.hpp"
+#include "console/frames.hpp"
 
 #include <string_view>
 
