@@ -28,6 +28,7 @@ enum class Key : std::uint8_t {
   Escape,
   Function,    // F1..F12; KeyEvent::code holds 1..12
   Break,       // Ctrl+C or SIGINT
+  Suspend,     // Ctrl+Z: the same as SIGTSTP
   Unknown,     // any other key or sequence: rings the bell in an answer
   EndOfInput,  // the keyboard input has ended
 };
