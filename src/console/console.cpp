@@ -108,8 +108,6 @@ int scanCodeOf(KeyEvent key) {
   }
 }
 
-constexpr std::uint8_t CtrlC = 3;
-
 }  // namespace
 
 void Console::checkBreak() {
@@ -225,9 +223,13 @@ std::string Console::pollKey() {
   switch (key->key) {
     case Key::EndOfInput: throw ProgramExit{0};
     case Key::Break: breakProgram();
-    case Key::Character:
-      if (key->code == CtrlC) breakProgram();
-      return std::string(1, static_cast<char>(key->code));
+    // The terminal stops the program for it; it is no key pressed.
+    case Key::Suspend: return {};
+    default: break;
+  }
+  // A character, or the byte a Ctrl+letter came as (Ctrl+B, Ctrl+G).
+  if (key->key != Key::Function && key->code != 0) return std::string(1, static_cast<char>(key->code));
+  switch (key->key) {
     case Key::Enter: return "\r";
     case Key::CtrlEnter: return "\n";
     case Key::Tab: return "\t";

@@ -7,9 +7,10 @@ namespace hiscat {
 
 enum class Key : std::uint8_t {
   Character,  // a typed character; KeyEvent::code holds its code page 437 code
-              // (control bytes 1..26 without their own key arrive here too)
+              // (the Ctrl+letters that are typed as characters among them)
   Enter,
   CtrlEnter,
+  CtrlT,      // does nothing, silently
   Tab,
   Backspace,
   Delete,
@@ -35,6 +36,10 @@ enum class Key : std::uint8_t {
 
 struct KeyEvent {
   Key key = Key::Unknown;
+  // The character of Key::Character, the number of Key::Function; for a key
+  // that came as a Ctrl+letter standing for another key (Ctrl+B for
+  // Ctrl+Left) or for none (Ctrl+G), that control byte, which pollKey gives
+  // as the character typed; 0 otherwise.
   std::uint8_t code = 0;
 
   friend bool operator==(const KeyEvent&, const KeyEvent&) = default;

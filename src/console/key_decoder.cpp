@@ -31,19 +31,9 @@ std::uint8_t byteAt(std::string_view s, std::size_t i) { return static_cast<std:
 bool inRange(std::uint8_t b, std::uint8_t low, std::uint8_t high) { return b >= low && b <= high; }
 
 KeyEvent singleByte(std::uint8_t b) {
-  switch (b) {
-    case 3: return {Key::Break, 0};
-    case 8:
-    case 127: return {Key::Backspace, 0};
-    case 9: return {Key::Tab, 0};
-    case 10: return {Key::CtrlEnter, 0};
-    case 13: return {Key::Enter, 0};
-    default: break;
-  }
-  // Ctrl+letter without a key of its own; the line editor gives it a meaning.
-  if (b >= 1 && b <= 26) return {Key::Character, b};
-  if (b >= 32) return {Key::Character, b};
-  return {Key::Unknown, 0};  // NUL and 28..31
+  if (b < controlKeys().size()) return controlKeys()[b];
+  if (b == 127) return {Key::Backspace, 0};
+  return {Key::Character, b};
 }
 
 KeyEvent lookUp(std::string_view sequence) {
@@ -88,11 +78,20 @@ Scan scanUtf8(std::string_view s) {
   return unknown(length);
 }
 
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
 // Parameter bytes, (for CSI) intermediate bytes, then the final byte, from
 // position `start`. A byte that fits none of them ends the sequence short.
 Scan scanControl(std::string_view s, std::size_t start, bool intermediates) {
   std::size_t i = start;
   while (i < s.size() && inRange(byteAt(s, i), 0x30, 0x3F)) ++i;
+  // rxvt ends its shifted editing keys with `$`, an intermediate byte,
+  // straight after a number: ESC [ 7 $ is Shift+Home.
+  const std::string_view parameters = s.substr(start, i - start);
+  if (intermediates && i < s.size() && s[i] == '$' && !parameters.empty() &&
+      std::all_of(parameters.begin(), parameters.end(), isDigit)) {
+    return complete(i + 1, lookUp(s.substr(0, i + 1)));
+  }
   if (intermediates) {
     while (i < s.size() && inRange(byteAt(s, i), 0x20, 0x2F)) ++i;
   }

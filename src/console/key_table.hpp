@@ -1,7 +1,8 @@
 #pragma once
-// The escape sequences terminals send for the console's keys, as data: the
-// decoder looks a complete sequence up here, and the tests walk every row.
+// What terminal bytes mean as the console's keys, as data: the decoder looks
+// control bytes and complete sequences up here, and the tests walk every row.
 
+#include <array>
 #include <span>
 #include <string_view>
 
@@ -15,7 +16,11 @@ struct KeySequence {
 };
 
 // Every row starts with ESC and is a whole sequence (none is the prefix of
-// another). Single bytes and lone Escape are decoded by the decoder itself.
+// another). Lone Escape is decoded by the decoder itself.
 std::span<const KeySequence> keySequences();
+
+// The key of each byte 0..31 when it comes on its own (27 is never looked up:
+// ESC starts a sequence or, alone, is Escape). Byte 127 is Backspace.
+const std::array<KeyEvent, 32>& controlKeys();
 
 }  // namespace hiscat

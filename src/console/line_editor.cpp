@@ -10,39 +10,6 @@ bool isWordCharacter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
 
-// Control codes that stand for an editing key. Ctrl+H, Ctrl+I, Ctrl+J, Ctrl+M
-// and Ctrl+[ are the bytes those keys send, so they act as them too.
-KeyEvent editingKeyOf(KeyEvent key) {
-  if (key.key != Key::Character) return key;
-  switch (key.code) {
-    case 2: return {Key::CtrlLeft, 0};    // Ctrl+B
-    case 3: return {Key::Break, 0};       // Ctrl+C
-    case 5: return {Key::CtrlEnd, 0};     // Ctrl+E
-    case 6: return {Key::CtrlRight, 0};   // Ctrl+F
-    case 8: return {Key::Backspace, 0};   // Ctrl+H
-    case 9: return {Key::Tab, 0};         // Ctrl+I
-    case 10: return {Key::CtrlEnter, 0};  // Ctrl+J
-    case 11: return {Key::Home, 0};       // Ctrl+K
-    case 13: return {Key::Enter, 0};      // Ctrl+M
-    case 14: return {Key::End, 0};        // Ctrl+N
-    case 18: return {Key::Insert, 0};     // Ctrl+R
-    case 21: return {Key::Escape, 0};     // Ctrl+U
-    case 27: return {Key::Escape, 0};     // Ctrl+[
-    default: return key;
-  }
-}
-
-// Control codes typed into the line as characters.
-bool isTypedControl(std::uint8_t code) {
-  switch (code) {
-    case 1: case 4: case 15: case 16: case 17: case 19:
-    case 22: case 23: case 24: case 25: case 26:
-      return true;
-    default:
-      return false;
-  }
-}
-
 }  // namespace
 
 LineEditor::Outcome LineEditor::put(std::string_view characters) {
@@ -69,16 +36,12 @@ void LineEditor::wordRight() {
   while (position_ < text_.size() && !isWordCharacter(text_[position_])) ++position_;
 }
 
-LineEditor::Outcome LineEditor::apply(KeyEvent event) {
-  const KeyEvent key = editingKeyOf(event);
+LineEditor::Outcome LineEditor::apply(KeyEvent key) {
   switch (key.key) {
-    case Key::Character:
-      if (key.code >= 32 || isTypedControl(key.code)) {
-        const char c = static_cast<char>(key.code);
-        return put(std::string_view(&c, 1));
-      }
-      if (key.code == 20) return Outcome::Continue;  // Ctrl+T
-      return Outcome::Bell;
+    case Key::Character: {
+      const char c = static_cast<char>(key.code);
+      return put(std::string_view(&c, 1));
+    }
 
     case Key::Backspace:
       if (position_ > 0) {
@@ -103,6 +66,9 @@ LineEditor::Outcome LineEditor::apply(KeyEvent event) {
     }
 
     case Key::Function:
+    case Key::CtrlT:
+    // The terminal stops the program for it; it never types anything.
+    case Key::Suspend:
       return Outcome::Continue;
 
     case Key::EndOfInput:

@@ -23,6 +23,7 @@ class LineEditor {
     InputEnded,  // the keyboard input has ended
   };
 
+  // One key as the decoder names it: every Key::Character is typed.
   Outcome apply(KeyEvent key);
 
   const std::string& text() const { return text_; }

@@ -4,6 +4,7 @@
 
 #include <random>
 #include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,7 @@ TEST(KeyTable, HoldsEveryDocumentedSequence) {
       {"\x1b[15~", key(Key::Function, 5)}, {"\x1b[17~", key(Key::Function, 6)}, {"\x1b[18~", key(Key::Function, 7)},
       {"\x1b[19~", key(Key::Function, 8)}, {"\x1b[20~", key(Key::Function, 9)}, {"\x1b[21~", key(Key::Function, 10)},
       {"\x1b[23~", key(Key::Function, 11)}, {"\x1b[24~", key(Key::Function, 12)}, {"\x1b[[E", key(Key::Function, 5)},
+      {"\x1b[13;5u", key(Key::CtrlEnter)}, {"\x1b[27;5;13~", key(Key::CtrlEnter)},
   };
   const auto rows = keySequences();
   for (const Case& c : cases) {
@@ -126,22 +128,29 @@ TEST(KeyDecoder, EveryTableSequenceAtEverySplit) {
   }
 }
 
+// Each control byte is decided here, once: the line editor and pollKey see
+// only what these keys are.
 TEST(KeyDecoder, SingleBytes) {
+  std::vector<KeyEvent> expected(128);
+  for (int b = 32; b < 127; ++b) expected[b] = character(static_cast<std::uint8_t>(b));
+  const std::pair<int, KeyEvent> controls[] = {
+      {0, unknown()},                  {1, character(1)},             {2, key(Key::CtrlLeft, 2)},
+      {3, key(Key::Break)},            {4, character(4)},             {5, key(Key::CtrlEnd, 5)},
+      {6, key(Key::CtrlRight, 6)},     {7, key(Key::Unknown, 7)},     {8, key(Key::Backspace)},
+      {9, key(Key::Tab)},              {10, key(Key::Enter)},         {11, key(Key::Home, 11)},
+      {12, key(Key::Unknown, 12)},     {13, key(Key::Enter)},         {14, key(Key::End, 14)},
+      {15, character(15)},             {16, character(16)},           {17, character(17)},
+      {18, key(Key::Insert, 18)},      {19, character(19)},           {20, key(Key::CtrlT, 20)},
+      {21, key(Key::Escape, 21)},      {22, character(22)},           {23, character(23)},
+      {24, character(24)},             {25, character(25)},           {26, key(Key::Suspend)},
+      {28, unknown()},                 {29, unknown()},               {30, unknown()},
+      {31, unknown()},                 {127, key(Key::Backspace)},
+  };
+  for (const auto& [b, event] : controls) expected[b] = event;
   for (int b = 0; b < 128; ++b) {
     if (b == 27) continue;
-    KeyEvent expected;
-    switch (b) {
-      case 3: expected = key(Key::Break); break;
-      case 8:
-      case 127: expected = key(Key::Backspace); break;
-      case 9: expected = key(Key::Tab); break;
-      case 10: expected = key(Key::CtrlEnter); break;
-      case 13: expected = key(Key::Enter); break;
-      default:
-        expected = (b == 0 || (b >= 28 && b <= 31)) ? unknown() : character(static_cast<std::uint8_t>(b));
-    }
     for (const InputEncoding encoding : {InputEncoding::Utf8, InputEncoding::SingleByte}) {
-      EXPECT_EQ(decode(std::string(1, static_cast<char>(b)), encoding), Keys{expected}) << "byte " << b;
+      EXPECT_EQ(decode(std::string(1, static_cast<char>(b)), encoding), Keys{expected[b]}) << "byte " << b;
     }
   }
 }

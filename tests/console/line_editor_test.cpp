@@ -2,26 +2,36 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "console/key_decoder.hpp"
 
 namespace hiscat {
 namespace {
 
 using Outcome = LineEditor::Outcome;
 
-KeyEvent ctrl(char letter) { return KeyEvent{Key::Character, static_cast<std::uint8_t>(letter - 'A' + 1)}; }
-KeyEvent code(int value) { return KeyEvent{Key::Character, static_cast<std::uint8_t>(value)}; }
+// Keys come as the decoder gives them for the bytes a terminal sends.
+std::vector<KeyEvent> decoded(std::string_view bytes) {
+  KeyDecoder decoder(InputEncoding::SingleByte);
+  decoder.feed(bytes);
+  decoder.expire();
+  std::vector<KeyEvent> keys;
+  while (std::optional<KeyEvent> key = decoder.next()) keys.push_back(*key);
+  return keys;
+}
+
+std::string ctrl(char letter) { return std::string(1, static_cast<char>(letter - 'A' + 1)); }
+std::string code(int value) { return std::string(1, static_cast<char>(value)); }
 KeyEvent fn(int number) { return KeyEvent{Key::Function, static_cast<std::uint8_t>(number)}; }
 
-// One step of a key script: the characters of a text, or one key.
+// One step of a key script: the keys of some typed bytes, or one key.
 struct Step {
-  Step(const char* text) {
-    for (const char* c = text; *c != '\0'; ++c) events.push_back(code(static_cast<unsigned char>(*c)));
-  }
-  Step(std::string text) {
-    for (char c : text) events.push_back(code(static_cast<unsigned char>(c)));
-  }
+  Step(const char* bytes) : events(decoded(bytes)) {}
+  Step(const std::string& bytes) : events(decoded(bytes)) {}
   Step(Key key) : events{KeyEvent{key, 0}} {}
   Step(KeyEvent event) : events{event} {}
   std::vector<KeyEvent> events;
@@ -124,8 +134,10 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"ctrl+u is escape", {"abc", ctrl('U')}, "", 0, false, 0},
         EditCase{"control characters typed",
                  {ctrl('A'), ctrl('D'), ctrl('O'), ctrl('P'), ctrl('Q'), ctrl('S'), ctrl('V'), ctrl('W'), ctrl('X'),
-                  ctrl('Y'), ctrl('Z')},
-                 "\x01\x04\x0f\x10\x11\x13\x16\x17\x18\x19\x1a", 11, false, 0},
+                  ctrl('Y')},
+                 "\x01\x04\x0f\x10\x11\x13\x16\x17\x18\x19", 10, false, 0},
+        // Ctrl+Z suspends the program; in the answer it is nothing at all.
+        EditCase{"ctrl+z types nothing", {"ab", Key::Left, Key::Insert, ctrl('Z')}, "ab", 1, true, 0},
 
         // Keys that do nothing, silently.
         EditCase{"ctrl+enter, ctrl+t and F keys", {"ab", Key::Left, Key::CtrlEnter, ctrl('T'), fn(1), fn(10), fn(12)}, "ab", 1, false, 0},
@@ -162,21 +174,19 @@ TEST(LineEditor, EnterAcceptsAndBreakKeysBreak) {
 
 // Every key that leaves insert mode before it acts, and a sample of those that keep it.
 TEST(LineEditor, InsertModeEndsOnlyOnMovingKeys) {
-  const std::vector<KeyEvent> leaving = {
-      {Key::Home, 0},     {Key::End, 0},     {Key::Left, 0},   {Key::Right, 0},    {Key::CtrlLeft, 0},
-      {Key::CtrlRight, 0}, {Key::CtrlEnd, 0}, {Key::Escape, 0}, {Key::Enter, 0},   {Key::CtrlEnter, 0},
-      {Key::Break, 0},    ctrl('B'),         ctrl('F'),        ctrl('E'),          ctrl('K'),
-      ctrl('N'),          ctrl('U'),         ctrl('C')};
-  for (const KeyEvent& key : leaving) {
-    const Typed typed = run({"ab", Key::Left, Key::Insert, key});
-    EXPECT_FALSE(typed.editor.insertMode()) << "key " << static_cast<int>(key.key) << " code " << int(key.code);
+  const std::vector<Step> leaving = {
+      Key::Home,      Key::End,     Key::Left,    Key::Right,    Key::CtrlLeft, Key::CtrlRight,
+      Key::CtrlEnd,   Key::Escape,  Key::Enter,   Key::CtrlEnter, Key::Break,   ctrl('B'),
+      ctrl('F'),      ctrl('E'),    ctrl('K'),    ctrl('N'),      ctrl('U'),     ctrl('C')};
+  for (std::size_t i = 0; i < leaving.size(); ++i) {
+    const Typed typed = run({"ab", Key::Left, Key::Insert, leaving[i]});
+    EXPECT_FALSE(typed.editor.insertMode()) << "leaving key " << i;
   }
-  const std::vector<KeyEvent> keeping = {code('x'),         ctrl('A'),           {Key::Backspace, 0}, {Key::Delete, 0},
-                                         {Key::Tab, 0},     fn(3),               ctrl('T'),           {Key::Up, 0},
-                                         {Key::Unknown, 0}, {Key::PageDown, 0}};
-  for (const KeyEvent& key : keeping) {
-    const Typed typed = run({"ab", Key::Left, Key::Insert, key});
-    EXPECT_TRUE(typed.editor.insertMode()) << "key " << static_cast<int>(key.key) << " code " << int(key.code);
+  const std::vector<Step> keeping = {"x",      ctrl('A'), Key::Backspace, Key::Delete,  Key::Tab,
+                                     fn(3),    ctrl('T'), Key::Up,        Key::Unknown, Key::PageDown};
+  for (std::size_t i = 0; i < keeping.size(); ++i) {
+    const Typed typed = run({"ab", Key::Left, Key::Insert, keeping[i]});
+    EXPECT_TRUE(typed.editor.insertMode()) << "keeping key " << i;
   }
 }
 

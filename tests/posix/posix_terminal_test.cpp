@@ -131,7 +131,7 @@ TEST_F(Pty, KeysFromTheTerminal) {
   EXPECT_EQ(terminal.readKey(true), (KeyEvent{Key::Enter, 0}));  // CR not turned into LF
   EXPECT_EQ(terminal.readKey(true), (KeyEvent{Key::Up, 0}));
   EXPECT_EQ(terminal.readKey(true), (KeyEvent{Key::Character, 130}));
-  EXPECT_EQ(terminal.readKey(true), (KeyEvent{Key::Character, 26}));  // Ctrl+Z does not stop us
+  EXPECT_EQ(terminal.readKey(true), (KeyEvent{Key::Suspend, 0}));  // Ctrl+Z is a byte, not the tty's signal
   // A lone Escape arrives once the short wait is over.
   writeAll(master_, "\x1b");
   EXPECT_EQ(terminal.readKey(true), (KeyEvent{Key::Escape, 0}));

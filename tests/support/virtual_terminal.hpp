@@ -8,18 +8,27 @@
 #include <string_view>
 #include <vector>
 
+#include "console/key_decoder.hpp"
 #include "console/terminal.hpp"
 
 namespace hiscat::testing {
 
+// Keys reach the console as a real terminal's do: as bytes, through the
+// KeyDecoder. Each call that queues keys is one read, and time passes after
+// it, so a lone Escape at its end is the Escape key.
 class VirtualTerminal : public Terminal {
  public:
-  VirtualTerminal() = default;
+  // SingleByte: a scripted byte 128..255 is that code page 437 character.
+  explicit VirtualTerminal(InputEncoding encoding = InputEncoding::SingleByte) : decoder_(encoding) {}
 
-  // Queue keys: typed characters of a text, then any special keys.
-  VirtualTerminal& type(std::string_view text);
+  // Queue the keys of these bytes, as typed on the keyboard.
+  VirtualTerminal& type(std::string_view bytes);
+  // Queue one key as xterm sends it; Key::Character sends the byte `code`
+  // itself, Key::EndOfInput ends the input.
   VirtualTerminal& press(Key key, std::uint8_t code = 0);
   VirtualTerminal& enter() { return press(Key::Enter); }
+  // The keyboard input ends after the keys queued so far.
+  VirtualTerminal& endInput();
   // A break arrives as a signal after this many more keys have been read.
   void breakAfterKeys(int keys) { breakCountdown_ = keys; }
   // Keys the user presses only after typed keys were discarded (the answer
@@ -50,6 +59,9 @@ class VirtualTerminal : public Terminal {
   std::size_t keysLeft() const { return keys_.size(); }
 
  private:
+  void decodeInto(std::deque<KeyEvent>& keys, std::string_view bytes);
+
+  KeyDecoder decoder_;
   std::deque<KeyEvent> keys_;
   std::deque<KeyEvent> afterDiscard_;
   std::vector<Frame> frames_;
