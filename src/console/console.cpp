@@ -108,6 +108,24 @@ int scanCodeOf(KeyEvent key) {
   }
 }
 
+// One byte for a key with a character (a Ctrl+letter gives the byte it came
+// as, whatever key it stands for), else 0 and the scan code.
+std::string pollBytesOf(KeyEvent key) {
+  if (key.key != Key::Function && key.code != 0) return std::string(1, static_cast<char>(key.code));
+  switch (key.key) {
+    case Key::Enter: return "\r";
+    case Key::CtrlEnter: return "\n";
+    case Key::Tab: return "\t";
+    case Key::Backspace: return "\b";
+    case Key::Escape: return "\x1b";
+    default: {
+      std::string twoBytes(2, '\0');
+      twoBytes[1] = static_cast<char>(scanCodeOf(key));
+      return twoBytes;
+    }
+  }
+}
+
 }  // namespace
 
 void Console::checkBreak() {
@@ -225,21 +243,7 @@ std::string Console::pollKey() {
     case Key::Break: breakProgram();
     // The terminal stops the program for it; it is no key pressed.
     case Key::Suspend: return {};
-    default: break;
-  }
-  // A character, or the byte a Ctrl+letter came as (Ctrl+B, Ctrl+G).
-  if (key->key != Key::Function && key->code != 0) return std::string(1, static_cast<char>(key->code));
-  switch (key->key) {
-    case Key::Enter: return "\r";
-    case Key::CtrlEnter: return "\n";
-    case Key::Tab: return "\t";
-    case Key::Backspace: return "\b";
-    case Key::Escape: return "\x1b";
-    default: {
-      std::string twoBytes(2, '\0');
-      twoBytes[1] = static_cast<char>(scanCodeOf(*key));
-      return twoBytes;
-    }
+    default: return pollBytesOf(*key);
   }
 }
 
