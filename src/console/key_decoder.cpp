@@ -38,6 +38,7 @@ KeyEvent singleByte(std::uint8_t b) {
     case 9: return {Key::Tab, 0};
     case 10: return {Key::CtrlEnter, 0};
     case 13: return {Key::Enter, 0};
+    case 26: return {Key::Suspend, 0};
     default: break;
   }
   // Ctrl+letter without a key of its own; the line editor gives it a meaning.

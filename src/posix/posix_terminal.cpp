@@ -397,9 +397,10 @@ std::optional<KeyEvent> PosixTerminal::readKey(bool wait) {
   for (bool polled = false;; polled = true) {
     if (auto key = s.takeReady()) {
       if (key->key != Key::Suspend) return key;
-      // Ctrl+Z is job control, as SIGTSTP; from a pipe or a file no shell
-      // would ever let the process run again, so it is dropped there.
-      if (s.inputIsTerminal && !s.restored) s.stop();
+      // Ctrl+Z stops the process as SIGTSTP does, where a job-control shell
+      // can let it run again: not for keys from a pipe or a file, nor for a
+      // session leader (`xterm -e hiscat`), which no shell is above.
+      if (s.inputIsTerminal && !s.restored && ::getsid(0) != ::getpid()) s.stop();
       continue;
     }
     if (polled && !wait) return std::nullopt;

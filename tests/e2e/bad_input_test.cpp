@@ -179,21 +179,21 @@ INSTANTIATE_TEST_SUITE_P(
                       ControlNameCase{"AllInTheCLocale", "a\x1b[31m\x07\x9b\xc2\x9b" "b", "A?[31M??\u252C?B", CLocale}),
     [](const auto& p) { return std::string(p.param.name); });
 
-// Control characters typed into the answer (Ctrl+A, Ctrl+D, Ctrl+Z are
+// Control characters typed into the answer (Ctrl+A, Ctrl+D, Ctrl+Y are
 // characters there) show as their glyphs while typed and in the message.
 TEST(ControlNameTyped, IsShownAsGlyphsAndSendsNoControl) {
   TempDir dir;
   PtySession session(hiscat(dir, {}));
   ASSERT_TRUE(showsScreen(session, filePrompt(), "of the file prompt"));
-  session.send("a\x01\x04\x1a" "b");
-  ASSERT_TRUE(showsScreen(session, filePrompt("a\u263A\u2666\u2192b").cursorAt(16, 36), "with the name typed"));
+  session.send("a\x01\x04\x19" "b");
+  ASSERT_TRUE(showsScreen(session, filePrompt("a\u263A\u2666\u2193b").cursorAt(16, 36), "with the name typed"));
   session.send(Enter);
   ASSERT_TRUE(showsScreen(session, plotMenu(), "of the plot menu"));
   session.send(Enter);
-  EXPECT_TRUE(showsScreen(session, withNotFound(plotMenu(), 18, "A\u263A\u2666\u2192B"), "after the menu"));
+  EXPECT_TRUE(showsScreen(session, withNotFound(plotMenu(), 18, "A\u263A\u2666\u2193B"), "after the menu"));
   expectCleanEnd(session, 0);
   EXPECT_EQ(controlProblems(session.output()), "");
-  for (char control : {'\x01', '\x04', '\x1a'}) {
+  for (char control : {'\x01', '\x04', '\x19'}) {
     EXPECT_EQ(session.output().find(control), std::string::npos) << "byte " << static_cast<int>(control);
   }
 }
