@@ -339,11 +339,9 @@ TEST_F(Pty, CtrlZStopsLikeTheStopSignal) {
     ::close(ready[0]);
     PosixTerminal terminal(slave_, slave_, GlyphMode::Utf8);
     [[maybe_unused]] const ssize_t told = ::write(ready[1], "r", 1);
-    // Both bytes came in one write and are read at once: the frame is held
-    // while the Ctrl+Z waits to be taken.
-    pollfd typed{slave_, POLLIN, 0};
-    while (::poll(&typed, 1, -1) <= 0) {
-    }
+    // The keys came in one write and are read at once: after 'x' the frame
+    // is held while the Ctrl+Z waits to be taken.
+    if (terminal.readKey(true) != KeyEvent{Key::Character, 'x'}) ::_exit(2);
     terminal.present(screen, CursorShape::Hidden);
     const std::optional<KeyEvent> key = terminal.readKey(true);
     ::_exit(key == KeyEvent{Key::Character, 'q'} ? 0 : 1);
@@ -352,7 +350,7 @@ TEST_F(Pty, CtrlZStopsLikeTheStopSignal) {
   char byte = 0;
   ASSERT_EQ(::read(ready[0], &byte, 1), 1);
   ::close(ready[0]);
-  writeAll(master_, "\x1aq");
+  writeAll(master_, "x\x1aq");
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
   ASSERT_TRUE(WIFSTOPPED(status));
