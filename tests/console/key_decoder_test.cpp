@@ -137,6 +137,7 @@ TEST(KeyDecoder, SingleBytes) {
       case 9: expected = key(Key::Tab); break;
       case 10: expected = key(Key::CtrlEnter); break;
       case 13: expected = key(Key::Enter); break;
+      case 26: expected = key(Key::Suspend); break;
       default:
         expected = (b == 0 || (b >= 28 && b <= 31)) ? unknown() : character(static_cast<std::uint8_t>(b));
     }

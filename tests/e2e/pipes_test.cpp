@@ -263,16 +263,16 @@ TEST_P(EndlessProducer, EndsAsItsFirstRowsInAFileDo) {
   ASSERT_TRUE(showsScreen(fromPipe, plotMenu(), "of the plot menu"));
   fromPipe.send("\r");
   ASSERT_TRUE(showsScreen(fromPipe, transformMenu('x'), "of the x transform menu"));
+  // The data is loaded and the program waits: what it read is all it reads.
+  const pid_t program = programUnder(fromPipe.pid());
+  const long long read = program == 0 ? -1 : bytesRead(program);
   fromPipe.send("\r");
   const std::vector<std::string> wanted = fromFile.screenRows();
   EXPECT_TRUE(fromPipe.waitFor([&] { return fromPipe.screenRows() == wanted; }))
       << "from the pipe:\n" << ::testing::PrintToString(fromPipe.screenRows()) << "\nfrom the file:\n"
       << ::testing::PrintToString(wanted);
 
-  const pid_t program = programUnder(fromPipe.pid());
-  if (program == 0) GTEST_SKIP() << "the program's process is not found in /proc";
-  const long long read = bytesRead(program);
-  if (read < 0) GTEST_SKIP() << "/proc/PID/io is not readable";
+  if (read < 0) GTEST_SKIP() << "what the program read is not known (/proc)";
   EXPECT_LT(read, 1 << 20) << "bytes read from an endless producer";
 }
 
