@@ -291,6 +291,8 @@ def whole_runs(args, out_dir):
         jobs[f"floor-{rows}"] = Job(f"cat {name} >/dev/null", [cat, name])
         jobs[f"hist-{rows}"] = Job(f"hiscat histogram log10 x, {rows} rows", [hiscat, name], HISTOGRAM_KEYS)
         jobs[f"scatter-{rows}"] = Job(f"hiscat scatter log10 x, ln y, {rows} rows", [hiscat, name], SCATTER_KEYS)
+    # What the pipe itself costs: the same pipeline with cat in hiscat's place.
+    jobs["pipefloor-1500"] = Job("cat FILE | cat - (the pipe alone)", [cat], piped_data=(cat, files[1500]))
     jobs["piped-1500"] = Job("cat FILE | hiscat -, histogram, 1500 rows", [hiscat, "-"], HISTOGRAM_KEYS,
                              piped_data=(cat, files[1500]))
     if gnuplot:
@@ -308,6 +310,8 @@ def whole_runs(args, out_dir):
         for key in sequence:
             jobs[key].run("/dev/null" if key.startswith("floor") else out_path)
     for key, job in jobs.items():
+        if key.startswith("pipefloor"):
+            continue
         if job.piped_data:
             job.peak = peak_memory_from_pipe(job, out_path)
         elif key.startswith(("hist", "scatter")):
@@ -345,6 +349,8 @@ def report_whole_runs(args, jobs):
         r = median(ratios(jobs[f"{kind}-1500"].wall, jobs["floor-1500"].wall))
         budget(f"{kind} 1500 rows, wall / floor", f"{r:.2f}", "<= 1.5", r <= 1.5)
         if kind == "piped":
+            r = median(ratios(jobs["piped-1500"].wall, jobs["pipefloor-1500"].wall))
+            print(f"       piped 1500 rows, wall / the same pipe into cat: {r:.2f}")
             peak = jobs["piped-1500"].peak
             budget("piped 1500 rows, peak memory (VmHWM)", f"{peak} KiB", "< 4096 KiB",
                    peak is not None and peak < 4096)
