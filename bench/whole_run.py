@@ -3,14 +3,17 @@
 
 Runs the program on the 1500-row and 150-row example files with the keys
 piped on standard input and the output to a file (histogram of log10 x;
-scatter plot of log10 x against ln y), alternating run by run with the floor
+scatter plot of log10 x against ln y), and the histogram with the data from
+a pipe (`cat FILE | hiscat -`, the keys from a pseudo-terminal that is its
+controlling terminal), alternating run by run with the floor
 `cat FILE >/dev/null` in the same loop, and gnuplot's dumb terminal drawing
 the same histogram when it is installed. Reports medians over the pairs:
 wall and CPU time as ratios to the floor (from wait4's rusage of the
-child), peak memory (VmHWM of the program at its last wait: wait4's
-ru_maxrss carries this Python's own high-water mark across exec) and bytes
-written, against the budgets and against the least the screens need
-(bench/screen_bytes). Then runs the program on a pseudo-terminal of 80 x 25:
+children), peak memory (VmHWM of the program at its last wait: wait4's
+ru_maxrss carries this Python's own high-water mark across exec), and
+whether the plain text written is every screen's text and nothing more;
+the least bytes a terminal needs for the same screens come from
+bench/screen_bytes, in process. Then runs the program on a pseudo-terminal of 80 x 25:
 the bytes of keys that change only the cursor, clock ticks from
 /proc/PID/stat and wake-ups from /proc/PID/status while it waits for a key
 at each place, and (with strace) that each screen goes out in one write.
@@ -36,6 +39,7 @@ import sys
 import tempfile
 import termios
 import time
+import tty
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(HERE)
@@ -47,6 +51,9 @@ RESTORE_BYTES = len(b"\x1b(B\x1b[0m\x1b[0 q\x1b[?25h")
 HISTOGRAM_KEYS = b"\r2\rx"
 # 2 Enter: scatter plot; 2 Enter: log10 of x; 3 Enter: ln of y; any key.
 SCATTER_KEYS = b"2\r2\r3\rx"
+# The screens a run writes as plain text: one at each key wait that shows
+# something new (a menu, then its answer typed), and the closing screen.
+SCREENS = {HISTOGRAM_KEYS: 5, SCATTER_KEYS: 8}
 
 
 def spawn_measured(argv, stdin_bytes, stdout_path, cwd):
@@ -77,17 +84,102 @@ def spawn_measured(argv, stdin_bytes, stdout_path, cwd):
     return wall, usage.ru_utime + usage.ru_stime
 
 
+class Keyboard:
+    """A pseudo-terminal in raw mode, to be a child's controlling terminal:
+    keys written to it before the child starts wait there as typed."""
+
+    def __init__(self):
+        self.master, self.slave = os.openpty()
+        tty.setraw(self.slave)
+        self.path = os.ttyname(self.slave)
+
+    def close(self):
+        os.close(self.master)
+        os.close(self.slave)
+
+
+def spawn_from_pipe(cat, hiscat, file_name, keys, stdout_path, cwd, before_end=None):
+    """`cat FILE | hiscat -`, the keys from a new controlling terminal; wall
+    from the first spawn to the last reaping, CPU of both children.
+    before_end, if given, runs once every key but the last has been taken."""
+    keyboard = Keyboard()
+    os.write(keyboard.master, keys if before_end is None else keys[:-1])
+    read_end, write_end = os.pipe()
+    out_fd = os.open(stdout_path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
+    old_cwd = os.getcwd()
+    os.chdir(cwd)
+    try:
+        start = time.perf_counter()
+        producer = os.posix_spawn(cat, [cat, file_name], ENV, file_actions=[
+            (os.POSIX_SPAWN_DUP2, write_end, 1), (os.POSIX_SPAWN_CLOSE, read_end)])
+        # A session of its own: the terminal opened there as standard error
+        # becomes its controlling terminal, /dev/tty.
+        program = os.posix_spawn(hiscat, [hiscat, "-"], ENV, setsid=True, file_actions=[
+            (os.POSIX_SPAWN_DUP2, read_end, 0), (os.POSIX_SPAWN_DUP2, out_fd, 1),
+            (os.POSIX_SPAWN_CLOSE, write_end), (os.POSIX_SPAWN_OPEN, 2, keyboard.path, os.O_RDWR, 0)])
+        os.close(write_end)
+        os.close(read_end)
+        if before_end is not None:
+            before_end(program)
+            os.write(keyboard.master, keys[-1:])
+        cpu = 0.0
+        for pid in (producer, program):
+            _, status, usage = os.wait4(pid, 0)
+            if not os.WIFEXITED(status) or os.WEXITSTATUS(status) != 0:
+                raise RuntimeError(f"cat {file_name} | hiscat - ended with status {status:#x}")
+            cpu += usage.ru_utime + usage.ru_stime
+        wall = time.perf_counter() - start
+    finally:
+        os.chdir(old_cwd)
+        os.close(out_fd)
+        keyboard.close()
+    return wall, cpu
+
+
 class Job:
-    def __init__(self, name, argv, keys=b"", cwd=EXAMPLES):
+    def __init__(self, name, argv, keys=b"", cwd=EXAMPLES, piped_data=None):
         self.name, self.argv, self.keys, self.cwd = name, argv, keys, cwd
+        self.piped_data = piped_data  # (cat, file name): the data comes from `cat FILE |`
         self.wall, self.cpu, self.bytes = [], [], []
         self.peak = None
+        self.text_problem = None
 
     def run(self, out_path):
-        wall, cpu = spawn_measured(self.argv, self.keys, out_path, self.cwd)
+        if self.piped_data:
+            cat, file_name = self.piped_data
+            wall, cpu = spawn_from_pipe(cat, self.argv[0], file_name, self.keys, out_path, self.cwd)
+        else:
+            wall, cpu = spawn_measured(self.argv, self.keys, out_path, self.cwd)
         self.wall.append(wall)
         self.cpu.append(cpu)
         self.bytes.append(os.path.getsize(out_path))
+        if self.keys and self.text_problem is None:
+            self.text_problem = plain_text_problem(out_path, SCREENS[self.keys])
+
+
+def plain_text_problem(path, screens):
+    """None when the file is `screens` plain-text screens and nothing more:
+    each 25 lines without trailing blanks and then a line holding only a form
+    feed, each differing from the one before, no escape or other control byte."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if re.search(rb"[\x00-\x09\x0b\x0d-\x1f\x7f]", data):
+        return "a control byte other than line feed and form feed"
+    parts = data.split(b"\f\n")
+    if parts[-1] != b"":
+        return "text after the last form feed line"
+    parts.pop()
+    if len(parts) != screens:
+        return f"{len(parts)} screens, not {screens}"
+    for i, part in enumerate(parts):
+        lines = part.split(b"\n")
+        if len(lines) != 26 or lines[-1] != b"":
+            return f"screen {i + 1} is not 25 lines"
+        if any(line.endswith(b" ") for line in lines):
+            return f"screen {i + 1} has trailing blanks"
+        if i > 0 and part == parts[i - 1]:
+            return f"screen {i + 1} is the one before again"
+    return None
 
 
 def median(values):
@@ -125,6 +217,27 @@ def vm_hwm(pid):
     return None
 
 
+def settle(out_path):
+    """Waits until the output file has not grown for 0.3 s."""
+    size, stable_since = -1, time.monotonic()
+    while time.monotonic() - stable_since < 0.3:
+        time.sleep(0.02)
+        now = os.path.getsize(out_path)
+        if now != size:
+            size, stable_since = now, time.monotonic()
+
+
+def peak_memory_from_pipe(job, out_path):
+    peaks = []
+
+    def at_last_wait(pid):
+        settle(out_path)
+        peaks.append(vm_hwm(pid))
+
+    spawn_from_pipe(job.piped_data[0], job.argv[0], job.piped_data[1], job.keys, out_path, job.cwd, at_last_wait)
+    return peaks[0]
+
+
 def peak_memory(argv, keys, out_path, cwd=EXAMPLES):
     """VmHWM of the program at its last wait, every key but the last one given.
 
@@ -136,12 +249,7 @@ def peak_memory(argv, keys, out_path, cwd=EXAMPLES):
         process = subprocess.Popen(argv, stdin=subprocess.PIPE, stdout=out, cwd=cwd, env=ENV)
         process.stdin.write(keys[:-1])
         process.stdin.flush()
-        size, stable_since = -1, time.monotonic()
-        while time.monotonic() - stable_since < 0.3:
-            time.sleep(0.02)
-            now = os.path.getsize(out_path)
-            if now != size:
-                size, stable_since = now, time.monotonic()
+        settle(out_path)
         peak = vm_hwm(process.pid)
         process.stdin.write(keys[-1:])
         process.stdin.close()
@@ -183,6 +291,10 @@ def whole_runs(args, out_dir):
         jobs[f"floor-{rows}"] = Job(f"cat {name} >/dev/null", [cat, name])
         jobs[f"hist-{rows}"] = Job(f"hiscat histogram log10 x, {rows} rows", [hiscat, name], HISTOGRAM_KEYS)
         jobs[f"scatter-{rows}"] = Job(f"hiscat scatter log10 x, ln y, {rows} rows", [hiscat, name], SCATTER_KEYS)
+    # What the pipe itself costs: the same pipeline with cat in hiscat's place.
+    jobs["pipefloor-1500"] = Job("cat FILE | cat - (the pipe alone)", [cat], piped_data=(cat, files[1500]))
+    jobs["piped-1500"] = Job("cat FILE | hiscat -, histogram, 1500 rows", [hiscat, "-"], HISTOGRAM_KEYS,
+                             piped_data=(cat, files[1500]))
     if gnuplot:
         jobs["gnuplot-1500"] = Job("gnuplot dumb histogram log10 x, 1500 rows", gnuplot_argv(gnuplot, files[1500]))
     order = list(jobs)
@@ -198,7 +310,11 @@ def whole_runs(args, out_dir):
         for key in sequence:
             jobs[key].run("/dev/null" if key.startswith("floor") else out_path)
     for key, job in jobs.items():
-        if key.startswith(("hist", "scatter")):
+        if key.startswith("pipefloor"):
+            continue
+        if job.piped_data:
+            job.peak = peak_memory_from_pipe(job, out_path)
+        elif key.startswith(("hist", "scatter")):
             job.peak = peak_memory(job.argv, job.keys, out_path)
         elif key.startswith("gnuplot"):
             job.peak = time_peak_memory(job.argv)
@@ -229,31 +345,35 @@ def report_whole_runs(args, jobs):
         verdicts.append(ok)
         print(f"  {'ok  ' if ok else 'OVER'} {text}: {value} (budget {limit})")
 
-    for kind in ("hist", "scatter"):
+    for kind in ("hist", "scatter", "piped"):
         r = median(ratios(jobs[f"{kind}-1500"].wall, jobs["floor-1500"].wall))
-        budget(f"{kind} 1500 rows, wall / floor", f"{r:.2f}", "<= 2", r <= 2.0)
+        budget(f"{kind} 1500 rows, wall / floor", f"{r:.2f}", "<= 1.5", r <= 1.5)
+        if kind == "piped":
+            r = median(ratios(jobs["piped-1500"].wall, jobs["pipefloor-1500"].wall))
+            print(f"       piped 1500 rows, wall / the same pipe into cat: {r:.2f}")
+            peak = jobs["piped-1500"].peak
+            budget("piped 1500 rows, peak memory (VmHWM)", f"{peak} KiB", "< 4096 KiB",
+                   peak is not None and peak < 4096)
+            continue
         r = median(ratios(jobs[f"{kind}-1500"].wall, jobs[f"{kind}-150"].wall))
         budget(f"{kind} 1500 rows / 150 rows, wall", f"{r:.2f}", "<= 1.3", r <= 1.3)
         r = median(ratios(jobs[f"{kind}-1500"].cpu, jobs[f"{kind}-150"].cpu))
         print(f"       {kind} 1500 rows / 150 rows, cpu: {r:.2f}")
         peak = jobs[f"{kind}-1500"].peak
         budget(f"{kind} 1500 rows, peak memory (VmHWM)", f"{peak} KiB", "< 4096 KiB", peak is not None and peak < 4096)
+    for key, job in jobs.items():
+        if job.keys:
+            written = int(median(job.bytes))
+            budget(f"{key}: the plain text written is the screens' text and nothing more",
+                   f"{written} bytes, {SCREENS[job.keys]} screens" if job.text_problem is None else job.text_problem,
+                   "every screen once", job.text_problem is None)
     keys = {"hist": HISTOGRAM_KEYS, "scatter": SCATTER_KEYS}
     for kind in ("hist", "scatter"):
         for rows, name in ((1500, "readings-1500.txt"), (150, "readings-150.txt")):
-            least = least_bytes(screen_bytes, name, keys[kind])
-            written = int(median(jobs[f"{kind}-{rows}"].bytes))
-            if least is None:
-                print(f"  ?    {kind} {rows} rows, bytes: {written} (build bench/screen_bytes for the least)")
+            if screen_bytes is None:
+                print(f"  ?    {kind} {rows} rows: build bench/screen_bytes for the bytes a terminal gets")
                 continue
-            # The restore bytes at the end are the same for any renderer.
-            need = least["least"] + RESTORE_BYTES
-            same = "" if least["rendered"] + RESTORE_BYTES == written else \
-                f" [in-process renderer {least['rendered'] + RESTORE_BYTES} differs!]"
-            budget(f"{kind} {rows} rows, bytes written / least the screens need",
-                   f"{written} / {need} = {written / need:.3f}{same}", "<= 1.2", written <= 1.2 * need)
-            # Typed one key at a time every screen is drawn, not only the
-            # ones left when the piped keys run out.
+            # On a terminal, typed one key at a time, every screen is drawn.
             typed = least_bytes(screen_bytes, name, keys[kind], typed=True)
             sent, need = typed["rendered"] + RESTORE_BYTES, typed["least"] + RESTORE_BYTES
             print(f"       {kind} {rows} rows typed key by key, every screen drawn (in process): "

@@ -12,6 +12,7 @@
 #include "console/failure.hpp"
 #include "posix/posix_terminal.hpp"
 #include "posix/posix_file.hpp"
+#include "posix/standard_input.hpp"
 #include "flow/run_driver.hpp"
 
 namespace {
@@ -58,9 +59,16 @@ int main(int argc, char** argv) {
     }
   }
 
-  hiscat::PosixTerminal terminal(InputFd, OutputFd);
+  // `hiscat -` in a pipe: the data is standard input, the keys come from the
+  // controlling terminal from the start (none at all: input has ended).
+  const bool dataOnInput = hiscat::dataFromStandardInput(hiscat::commandTail(tail), InputFd);
+  const int keyboardFd = dataOnInput ? hiscat::openControllingTerminal() : InputFd;
+
+  hiscat::PosixTerminal terminal(keyboardFd, OutputFd);
   hiscat::Console console(terminal);
-  hiscat::PosixFileOpener files(utf8Names);
+  hiscat::PosixFileOpener diskFiles(utf8Names);
+  hiscat::StandardInputOpener pipedFiles(diskFiles, InputFd);
+  hiscat::FileOpener& files = dataOnInput ? static_cast<hiscat::FileOpener&>(pipedFiles) : diskFiles;
   try {
     hiscat::runProgram(console, files, tail);
   } catch (const hiscat::ProgramExit& exit) {

@@ -15,8 +15,18 @@ class Terminal {
  public:
   virtual ~Terminal() = default;
 
-  // Brings the terminal up to date with the screen model, the cursor shown at
-  // the model's cursor in the given shape (or hidden).
+  // The program waits for a key, or ends, showing this screen: the Console
+  // calls it before every wait for a key and once at the end, and nothing
+  // else brings the output up to date. Afterwards the output shows the
+  // screen's known cells, the cursor at the model's cursor in the given
+  // shape (or hidden), with two allowances:
+  // - while a key already read waits to be taken, the frame may be held
+  //   back, since that key outdates it at once; a held frame is shown at the
+  //   latest when the terminal is left (or stopped), unless a later present
+  //   replaces it;
+  // - an output that is no terminal gets only what it can show (plain text:
+  //   no cursor, no colours).
+  // The screen is read during the call only; it need not outlive it.
   virtual void present(const Screen& screen, CursorShape cursor) = 0;
   // The next key; blocks without using the processor when wait is true,
   // returns nothing at once when wait is false and no key is waiting.

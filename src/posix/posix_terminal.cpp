@@ -17,13 +17,15 @@
 #include <utility>
 #include <vector>
 
-#include "console/key_decoder.hpp"
+#include "console/frame_scheduler.hpp"
+#include "console/input_queue.hpp"
+#include "console/plain_text_screens.hpp"
 
 namespace hiscat {
 
 namespace {
 
-using Clock = KeyDecoder::Clock;
+using Clock = InputQueue::Clock;
 
 // Leaving: G0 back to ASCII, default colours, default cursor shape, cursor
 // shown. Written as they stand, also from signal handlers.
@@ -130,17 +132,24 @@ std::optional<TerminalSize> terminalSize(int fd) {
   return TerminalSize{size.ws_col, size.ws_row};
 }
 
+std::unique_ptr<ScreenWriter> writerFor(ScreenForm form, GlyphMode mode) {
+  if (form == ScreenForm::PlainText) return std::make_unique<PlainTextScreens>(mode);
+  return std::make_unique<TerminalScreens>(mode);
+}
+
 struct PosixTerminal::State {
-  State(int input, int output, GlyphMode mode)
+  State(int input, int output, GlyphMode mode, ScreenForm form)
       : inputFd(input),
         outputFd(output),
-        decoder(mode == GlyphMode::Utf8 ? InputEncoding::Utf8 : InputEncoding::SingleByte),
-        renderer(mode) {}
+        escapes(form == ScreenForm::Escapes),
+        keys(mode == GlyphMode::Utf8 ? InputEncoding::Utf8 : InputEncoding::SingleByte),
+        frames(writerFor(form, mode)) {}
 
   void enterRawMode();
   void leaveRawMode();
   void writeAll(std::string_view bytes);
   void repaint();
+  void stop();
   void serviceSignals();
   std::optional<KeyEvent> takeReady();
   bool inputWaiting() const;
@@ -149,20 +158,13 @@ struct PosixTerminal::State {
 
   int inputFd;
   int outputFd;
+  bool escapes;  // escape sequences are written: the terminal needs putting back
   bool inputIsTerminal = false;
   termios raw{};
   int wakeRead = -1;
   int wakeWrite = -1;
-  KeyDecoder decoder;
-  Renderer renderer;
-  bool inputEnded = false;
-  bool typedBreak = false;  // a Ctrl+C came in the last bytes read
-  // A key decoded but not yet taken. While one waits, a frame would be out
-  // of date before anyone saw it: it is owed, not drawn (a paste of many
-  // keys then costs one frame per read, not one per key).
-  std::optional<KeyEvent> peeked;
-  const Screen* owedScreen = nullptr;
-  CursorShape owedCursor = CursorShape::Hidden;
+  InputQueue keys;
+  FrameScheduler frames;
   bool restored = false;
   bool alternateStackSet = false;
   stack_t previousStack{};
@@ -181,7 +183,7 @@ void PosixTerminal::State::leaveRawMode() {
 
 void PosixTerminal::State::writeAll(std::string_view bytes) {
   if (bytes.empty()) return;
-  shared.outputTouched = true;
+  if (escapes) shared.outputTouched = true;
   while (!bytes.empty()) {
     const ssize_t written = ::write(outputFd, bytes.data(), bytes.size());
     if (written > 0) {
@@ -200,7 +202,7 @@ void PosixTerminal::State::writeAll(std::string_view bytes) {
   }
 }
 
-void PosixTerminal::State::repaint() { writeAll(renderer.repaint()); }
+void PosixTerminal::State::repaint() { writeAll(frames.repaint()); }
 
 namespace {
 
@@ -213,18 +215,22 @@ bool takeFlag(std::atomic<bool>& flag) {
 
 }  // namespace
 
+void PosixTerminal::State::stop() {
+  // The picture left behind, and shown again on return, is the latest one.
+  writeAll(frames.flush());
+  if (escapes) writeAll(RestoreBytes);
+  leaveRawMode();
+  ::raise(SIGSTOP);
+  // Running again.
+  shared.continued = false;
+  enterRawMode();
+  shared.resized = false;
+  repaint();
+}
+
 void PosixTerminal::State::serviceSignals() {
   if (restored) return;
-  if (takeFlag(shared.stopRequested)) {
-    writeAll(RestoreBytes);
-    leaveRawMode();
-    ::raise(SIGSTOP);
-    // Running again.
-    shared.continued = false;
-    enterRawMode();
-    shared.resized = false;
-    repaint();
-  }
+  if (takeFlag(shared.stopRequested)) stop();
   if (takeFlag(shared.continued)) {
     // Stopped and continued from outside: the shell may have set its own
     // modes meanwhile, and the screen may have been drawn over.
@@ -238,46 +244,25 @@ void PosixTerminal::State::serviceSignals() {
 std::optional<KeyEvent> PosixTerminal::State::takeReady() {
   serviceSignals();
   if (takeFlag(shared.breakPending)) return KeyEvent{Key::Break, 0};
-  if (typedBreak) {
-    typedBreak = false;
-    return KeyEvent{Key::Break, 0};
-  }
-  if (peeked) return std::exchange(peeked, std::nullopt);
-  if (auto key = decoder.next()) return key;
-  // A prefix expires only after real silence: bytes that came in time but
-  // were not read yet, because this process was held up, still belong to it.
-  if (decoder.pending() && !inputWaiting() && decoder.expireIfDue(Clock::now())) {
-    if (auto key = decoder.next()) return key;
-  }
-  if (inputEnded) return KeyEvent{Key::EndOfInput, 0};
-  return std::nullopt;
+  return keys.take(Clock::now(), [this] { return inputWaiting(); });
 }
 
 bool PosixTerminal::State::inputWaiting() const {
   pollfd input{inputFd, POLLIN, 0};
-  return !inputEnded && ::poll(&input, 1, 0) > 0;
+  return !keys.ended() && ::poll(&input, 1, 0) > 0;
 }
 
 void PosixTerminal::State::readInput() {
   char buffer[4096];
   const ssize_t count = ::read(inputFd, buffer, sizeof buffer);
   if (count > 0) {
-    decoder.feed(std::string_view(buffer, static_cast<std::size_t>(count)), Clock::now());
-    // A typed Ctrl+C acts at once, like the signal: the keys typed before it
-    // are dropped, not handled first. Looked for once per read, not once per
-    // key taken, so that a long paste costs no more than its length.
-    if (decoder.holds(Key::Break)) {
-      decoder.clear();
-      peeked.reset();
-      typedBreak = true;
-    }
+    keys.feed(std::string_view(buffer, static_cast<std::size_t>(count)), Clock::now());
     return;
   }
   if (count < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return;
   // End of file, or an error such as EIO from a hung-up terminal: no more
-  // keys will come. A prefix left over is what it is.
-  decoder.expire();
-  inputEnded = true;
+  // keys will come.
+  keys.endInput();
 }
 
 void PosixTerminal::State::drainWakePipe() {
@@ -291,12 +276,16 @@ GlyphMode PosixTerminal::localeGlyphMode() {
   return codeset != nullptr && isUtf8Codeset(codeset) ? GlyphMode::Utf8 : GlyphMode::DecGraphics;
 }
 
-PosixTerminal::PosixTerminal(int inputFd, int outputFd) : PosixTerminal(inputFd, outputFd, localeGlyphMode()) {}
+PosixTerminal::PosixTerminal(int inputFd, int outputFd)
+    : PosixTerminal(inputFd, outputFd, localeGlyphMode(),
+                    ::isatty(outputFd) ? ScreenForm::Escapes : ScreenForm::PlainText) {}
 
-PosixTerminal::PosixTerminal(int inputFd, int outputFd, GlyphMode mode) {
+PosixTerminal::PosixTerminal(int inputFd, int outputFd, GlyphMode mode, ScreenForm form) {
   if (instanceExists.exchange(true)) throw std::logic_error("only one PosixTerminal may exist at a time");
-  state_ = std::make_unique<State>(inputFd, outputFd, mode);
+  state_ = std::make_unique<State>(inputFd, outputFd, mode, form);
   State& s = *state_;
+  // No keyboard at all: the first wait for a key meets the end of input.
+  if (inputFd < 0) s.keys.endInput();
 
   int pipeFds[2];
   if (::pipe2(pipeFds, O_NONBLOCK | O_CLOEXEC) != 0) {
@@ -360,8 +349,6 @@ PosixTerminal::PosixTerminal(int inputFd, int outputFd, GlyphMode mode) {
 }
 
 PosixTerminal::~PosixTerminal() {
-  // The screen of a frame still owed may be gone by now.
-  state_->owedScreen = nullptr;
   restore();
   State& s = *state_;
   shared.wakeFd = -1;
@@ -374,8 +361,7 @@ void PosixTerminal::restore() {
   State& s = *state_;
   if (s.restored) return;
   // The last picture is drawn even when keys typed ahead are left over.
-  if (s.owedScreen != nullptr) s.writeAll(s.renderer.frame(*s.owedScreen, s.owedCursor));
-  s.owedScreen = nullptr;
+  s.writeAll(s.frames.flush());
   s.restored = true;
   // The terminal first, the handlers after: a terminating signal that comes
   // in between still finds its handler, which then has nothing left to put
@@ -403,24 +389,24 @@ void PosixTerminal::present(const Screen& screen, CursorShape cursor) {
   State& s = *state_;
   if (s.restored) return;
   s.serviceSignals();
-  if (!s.peeked) s.peeked = s.decoder.next();
-  if (s.peeked) {
-    s.owedScreen = &screen;
-    s.owedCursor = cursor;
-    return;
-  }
-  s.owedScreen = nullptr;
-  s.writeAll(s.renderer.frame(screen, cursor));
+  s.writeAll(s.frames.present(screen, cursor, s.keys.keyWaiting()));
 }
 
 std::optional<KeyEvent> PosixTerminal::readKey(bool wait) {
   State& s = *state_;
   for (bool polled = false;; polled = true) {
-    if (auto key = s.takeReady()) return key;
+    if (auto key = s.takeReady()) {
+      if (key->key != Key::Suspend) return key;
+      // Ctrl+Z stops the process as SIGTSTP does, where a job-control shell
+      // can let it run again: not for keys from a pipe or a file, nor for a
+      // session leader (`xterm -e hiscat`), which no shell is above.
+      if (s.inputIsTerminal && !s.restored && ::getsid(0) != ::getpid()) s.stop();
+      continue;
+    }
     if (polled && !wait) return std::nullopt;
 
     int timeout = wait ? -1 : 0;
-    if (const auto expiry = s.decoder.expiresAt(); wait && expiry) {
+    if (const auto expiry = s.keys.wakeAt(); wait && expiry) {
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(*expiry - Clock::now());
       timeout = static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 1));
     }
@@ -429,14 +415,12 @@ std::optional<KeyEvent> PosixTerminal::readKey(bool wait) {
     if (ready < 0) {
       if (errno == EINTR) continue;
       // poll itself refuses: waiting again would fail the same way.
-      s.decoder.expire();
-      s.inputEnded = true;
+      s.keys.endInput();
       continue;
     }
     if (fds[1].revents != 0) s.drainWakePipe();
     if ((fds[0].revents & POLLNVAL) != 0) {
-      s.decoder.expire();
-      s.inputEnded = true;
+      s.keys.endInput();
     } else if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
       s.readInput();
     }
@@ -445,7 +429,7 @@ std::optional<KeyEvent> PosixTerminal::readKey(bool wait) {
 
 void PosixTerminal::bell() {
   State& s = *state_;
-  if (!s.restored) s.writeAll("\a");
+  if (!s.restored) s.writeAll(s.frames.bell());
 }
 
 bool PosixTerminal::takeBreak() {
@@ -456,9 +440,7 @@ bool PosixTerminal::takeBreak() {
 void PosixTerminal::discardTypedKeys() {
   State& s = *state_;
   if (s.inputIsTerminal) ::tcflush(s.inputFd, TCIFLUSH);
-  s.decoder.clear();
-  s.peeked.reset();
-  s.typedBreak = false;
+  s.keys.clear();
 }
 
 }  // namespace hiscat

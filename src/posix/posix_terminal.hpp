@@ -19,13 +19,19 @@ struct TerminalSize {
 // The size of the terminal on this descriptor, if it is one.
 std::optional<TerminalSize> terminalSize(int fd);
 
+// What the output is sent: escape sequences for a terminal, or each screen
+// as plain text (see PlainTextScreens) for a file or a pipe.
+enum class ScreenForm { Escapes, PlainText };
+
 class PosixTerminal final : public Terminal {
  public:
   // Enters raw mode when input is a terminal and installs the signal
   // handling. Only one may exist at a time. Glyphs and typed characters
-  // follow the locale's character set (see localeGlyphMode), or `mode`.
+  // follow the locale's character set (see localeGlyphMode), or `mode`;
+  // the output gets escape sequences when it is a terminal, else plain
+  // text, or `form`. An inputFd of -1 is a keyboard that has already ended.
   PosixTerminal(int inputFd, int outputFd);
-  PosixTerminal(int inputFd, int outputFd, GlyphMode mode);
+  PosixTerminal(int inputFd, int outputFd, GlyphMode mode, ScreenForm form = ScreenForm::Escapes);
   ~PosixTerminal() override;
   PosixTerminal(const PosixTerminal&) = delete;
   PosixTerminal& operator=(const PosixTerminal&) = delete;

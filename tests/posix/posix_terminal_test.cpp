@@ -15,6 +15,8 @@
 #include <chrono>
 #include <string>
 
+#include "console/plain_text_screens.hpp"
+
 namespace hiscat {
 
 // Readable keys in failure messages (internal: other tests may print keys too).
@@ -126,12 +128,12 @@ TEST_F(Pty, RawModeWhileAliveAndTheSavedModesAfterRestore) {
 TEST_F(Pty, KeysFromTheTerminal) {
   PosixTerminal terminal(slave_, slave_, GlyphMode::Utf8);
   EXPECT_EQ(terminal.readKey(false), std::nullopt);  // nothing typed: at once
-  writeAll(master_, "a\r\x1b[A\xc3\xa9\x1a");
+  writeAll(master_, "a\r\x1b[A\xc3\xa9\x19");
   EXPECT_EQ(terminal.readKey(true), (KeyEvent{Key::Character, 'a'}));
   EXPECT_EQ(terminal.readKey(true), (KeyEvent{Key::Enter, 0}));  // CR not turned into LF
   EXPECT_EQ(terminal.readKey(true), (KeyEvent{Key::Up, 0}));
   EXPECT_EQ(terminal.readKey(true), (KeyEvent{Key::Character, 130}));
-  EXPECT_EQ(terminal.readKey(true), (KeyEvent{Key::Suspend, 0}));  // Ctrl+Z is a byte, not the tty's signal
+  EXPECT_EQ(terminal.readKey(true), (KeyEvent{Key::Character, 25}));  // Ctrl+Y, a character
   // A lone Escape arrives once the short wait is over.
   writeAll(master_, "\x1b");
   EXPECT_EQ(terminal.readKey(true), (KeyEvent{Key::Escape, 0}));
@@ -322,6 +324,71 @@ TEST_F(Pty, StopRestoresAndContinueTakesRawModeBackAndRepaints) {
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// Ctrl+Z as a typed byte does what SIGTSTP does, and the frame held back for
+// a key typed after it is the picture shown again.
+TEST_F(Pty, CtrlZStopsLikeTheStopSignal) {
+  const Screen screen = someScreen();
+  const std::string full = renderDiff(nullptr, screen, CursorShape::Hidden, GlyphMode::Utf8);
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(ready[0]);
+    PosixTerminal terminal(slave_, slave_, GlyphMode::Utf8);
+    [[maybe_unused]] const ssize_t told = ::write(ready[1], "r", 1);
+    // The keys came in one write and are read at once: after 'x' the frame
+    // is held while the Ctrl+Z waits to be taken.
+    if (terminal.readKey(true) != KeyEvent{Key::Character, 'x'}) ::_exit(2);
+    terminal.present(screen, CursorShape::Hidden);
+    const std::optional<KeyEvent> key = terminal.readKey(true);
+    ::_exit(key == KeyEvent{Key::Character, 'q'} ? 0 : 1);
+  }
+  ::close(ready[1]);
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  ::close(ready[0]);
+  writeAll(master_, "x\x1aq");
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+  ASSERT_TRUE(WIFSTOPPED(status));
+  EXPECT_TRUE(sameModes(modes(), cooked_));
+  EXPECT_EQ(readAvailable(master_), full + std::string(RestoreBytes));
+
+  ::kill(child, SIGCONT);
+  EXPECT_EQ(readUntil(master_, [&](const std::string& t) { return t.size() >= full.size(); }), full);
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST_F(Pipes, CtrlZFromAPipeIsDropped) {
+  PosixTerminal terminal(input_[0], output_[1], GlyphMode::Utf8);
+  writeAll(input_[1], "\x1ax");
+  EXPECT_EQ(terminal.readKey(true), (KeyEvent{Key::Character, 'x'}));
+}
+
+TEST_F(Pipes, PlainTextScreensAndNoRestoreBytes) {
+  {
+    PosixTerminal terminal(input_[0], output_[1], GlyphMode::Utf8, ScreenForm::PlainText);
+    writeAll(input_[1], "k");
+    const Screen screen = someScreen();
+    terminal.present(screen, CursorShape::Block);  // a key waits: written all the same
+    terminal.bell();
+    terminal.present(screen, CursorShape::Hidden);  // the same text: not again
+    ::raise(SIGWINCH);
+    EXPECT_EQ(terminal.readKey(true), (KeyEvent{Key::Character, 'k'}));
+    terminal.restore();
+  }
+  EXPECT_EQ(readAvailable(output_[0]), PlainTextScreens::text(someScreen(), GlyphMode::Utf8));
+}
+
+TEST(NoKeyboard, TheFirstWaitMeetsTheEndOfInput) {
+  PosixTerminal terminal(-1, -1, GlyphMode::Utf8, ScreenForm::PlainText);
+  EXPECT_EQ(terminal.readKey(true), (KeyEvent{Key::EndOfInput, 0}));
+  EXPECT_EQ(terminal.readKey(false), (KeyEvent{Key::EndOfInput, 0}));
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
 """Keeps README.md honest.
 
-  readme.py screens README TOOL SOURCE_DIR [--update]
+  readme.py screens README TOOL SOURCE_DIR [--update] [--hiscat PATH]
       Every fenced block after a comment <!-- screen: ARGS --> must be what
-      `TOOL ARGS`, run in SOURCE_DIR, prints. --update rewrites the blocks.
+      `TOOL ARGS`, run in SOURCE_DIR, prints. Every fenced block after a
+      comment <!-- output: COMMAND --> must be what the shell command prints
+      in SOURCE_DIR in a UTF-8 locale, with `hiscat` the program at PATH and
+      each form feed shown as ^L. --update rewrites the blocks.
 
   readme.py commands README TOOL SOURCE_DIR
       Copies the source tree to a scratch directory and runs there, in order,
@@ -23,7 +26,7 @@ import subprocess
 import sys
 import tempfile
 
-MARKER = re.compile(r"^\s*<!--\s*(screen:|run\b|not run:)(.*?)-->\s*$")
+MARKER = re.compile(r"^\s*<!--\s*(screen:|output:|run\b|not run:)(.*?)-->\s*$")
 FENCE = re.compile(r"^(\s*)```(\S*)\s*$")
 
 
@@ -90,26 +93,51 @@ def decode_keys(script):
     return bytes(out)
 
 
-def check_screens(readme, tool, source_dir, update):
+def command_output(command, source_dir, hiscat):
+    """What a shell command of an <!-- output: --> marker prints."""
+    if hiscat is None:
+        raise SystemExit("an <!-- output: --> block needs --hiscat PATH")
+    bin_dir = tempfile.mkdtemp(prefix="hiscat-readme-bin-")
+    try:
+        os.symlink(os.path.abspath(hiscat), os.path.join(bin_dir, "hiscat"))
+        env = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8",
+                   PATH=bin_dir + os.pathsep + os.environ.get("PATH", ""))
+        # No terminal anywhere: not for the output, and no controlling one.
+        result = subprocess.run(["bash", "-o", "pipefail", "-c", command], cwd=source_dir,
+                                env=env, stdin=subprocess.DEVNULL, capture_output=True,
+                                timeout=60, start_new_session=True)
+    finally:
+        shutil.rmtree(bin_dir, ignore_errors=True)
+    return result.returncode, result.stdout.decode().replace("\f", "^L"), result.stderr.decode()
+
+
+def check_screens(readme, tool, source_dir, update, hiscat=None):
     with open(readme, encoding="utf-8") as f:
         lines = f.readlines()
-    screens = [b for b in blocks(lines) if b.kind == "screen:"]
+    screens = [b for b in blocks(lines) if b.kind in ("screen:", "output:")]
     if not screens:
         print("FAIL: the README marks no screens")
         return 1
     stale = []
     # From the last block up, so that rewriting keeps the earlier indices.
     for block in reversed(screens):
-        args = shlex.split(block.argument)
-        result = subprocess.run([tool] + args, cwd=source_dir, capture_output=True,
-                                text=True, timeout=60)
-        if result.returncode != 0:
-            print(f"FAIL: hiscat-screen {block.argument} ended with {result.returncode}:\n"
-                  f"{result.stderr}")
-            return 1
-        if result.stdout != block.text:
-            stale.append((block, result.stdout))
-            lines[block.start:block.end] = [result.stdout]
+        if block.kind == "output:":
+            code, shown, errors = command_output(block.argument, source_dir, hiscat)
+            if code != 0:
+                print(f"FAIL: `{block.argument}` ended with {code}:\n{errors}")
+                return 1
+        else:
+            args = shlex.split(block.argument)
+            result = subprocess.run([tool] + args, cwd=source_dir, capture_output=True,
+                                    text=True, timeout=60)
+            if result.returncode != 0:
+                print(f"FAIL: hiscat-screen {block.argument} ended with {result.returncode}:\n"
+                      f"{result.stderr}")
+                return 1
+            shown = result.stdout
+        if shown != block.text:
+            stale.append((block, shown))
+            lines[block.start:block.end] = [shown]
     if update:
         if stale:
             with open(readme, "w", encoding="utf-8") as f:
@@ -117,8 +145,9 @@ def check_screens(readme, tool, source_dir, update):
         print(f"{len(stale)} of {len(screens)} screens rewritten")
         return 0
     for block, shown in reversed(stale):
+        what = block.argument if block.kind == "output:" else f"hiscat-screen {block.argument}"
         print(f"FAIL: the screen after README line {block.marker_line} is not what "
-              f"`hiscat-screen {block.argument}` shows now:")
+              f"`{what}` shows now:")
         for number, (want, got) in enumerate(
                 zip(block.text.split("\n"), shown.split("\n")), start=1):
             if want != got:
@@ -212,7 +241,9 @@ def run_commands(readme, tool, source_dir):
 
 def main(argv):
     if len(argv) >= 5 and argv[1] == "screens":
-        return check_screens(argv[2], argv[3], argv[4], "--update" in argv[5:])
+        rest = argv[5:]
+        hiscat = rest[rest.index("--hiscat") + 1] if "--hiscat" in rest[:-1] else None
+        return check_screens(argv[2], argv[3], argv[4], "--update" in rest, hiscat)
     if len(argv) == 5 and argv[1] == "commands":
         return run_commands(argv[2], argv[3], argv[4])
     print(__doc__)

@@ -1,0 +1,105 @@
+#include "posix/standard_input.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <string_view>
+
+#include "console/failure.hpp"
+#include "data/data_set.hpp"
+
+namespace hiscat {
+
+namespace {
+
+constexpr std::size_t BlockSize = 64 * 1024;
+// The loader's longest line and its line end: the counted rows and the line
+// that stopped them never need more than this.
+constexpr std::size_t LongestLine = 32767 + 2;
+constexpr std::size_t KeptLimit = (static_cast<std::size_t>(MaxRows) + 1) * LongestLine;
+
+}  // namespace
+
+// Every byte read from standard input so far, in order.
+struct StandardInputOpener::Kept {
+  int fd;
+  std::string bytes;
+  bool ended = false;
+
+  // Reads one more block onto the end of bytes; false at the end of input.
+  bool readMore() {
+    if (ended) return false;
+    if (bytes.size() >= KeptLimit) raiseFailure(FailureNumber::OutOfMemory);
+    const std::size_t room = std::min(BlockSize, KeptLimit - bytes.size());
+    const std::size_t before = bytes.size();
+    bytes.resize(before + room);
+    for (;;) {
+      const ssize_t got = ::read(fd, bytes.data() + before, room);
+      if (got > 0) {
+        bytes.resize(before + static_cast<std::size_t>(got));
+        return true;
+      }
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        // Left non-blocking by whoever opened it: wait for the writer.
+        pollfd in{fd, POLLIN, 0};
+        ::poll(&in, 1, -1);
+        continue;
+      }
+      bytes.resize(before);
+      if (got == 0) {
+        ended = true;
+        return false;
+      }
+      raiseFailure(FailureNumber::FileNotFound);
+    }
+  }
+};
+
+namespace {
+
+// One pass over standard input: the kept bytes first, then new ones, kept too.
+class KeptInput final : public ByteSource {
+ public:
+  explicit KeptInput(StandardInputOpener::Kept& kept) : kept_(kept) {}
+
+  std::string_view nextBlock() override {
+    if (position_ == kept_.bytes.size() && !kept_.readMore()) return {};
+    const std::string_view block = std::string_view(kept_.bytes).substr(position_, BlockSize);
+    position_ += block.size();
+    return block;
+  }
+
+ private:
+  StandardInputOpener::Kept& kept_;
+  std::size_t position_ = 0;
+};
+
+}  // namespace
+
+bool dataFromStandardInput(const std::string& commandLineName, int inputFd) {
+  return commandLineName == "-" && ::isatty(inputFd) == 0;
+}
+
+int openControllingTerminal() {
+  int fd;
+  do {
+    fd = ::open("/dev/tty", O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+StandardInputOpener::StandardInputOpener(FileOpener& files, int inputFd)
+    : files_(files), kept_(std::make_unique<Kept>(Kept{inputFd, {}, false})) {}
+
+StandardInputOpener::~StandardInputOpener() = default;
+
+std::unique_ptr<ByteSource> StandardInputOpener::open(const std::string& name) {
+  if (name != "-") return files_.open(name);
+  return std::make_unique<KeptInput>(*kept_);
+}
+
+}  // namespace hiscat

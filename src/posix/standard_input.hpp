@@ -1,0 +1,40 @@
+#pragma once
+// The name "-" on the command line: the data comes from standard input
+// (a pipe, a file) and the keys from the controlling terminal.
+
+#include <memory>
+#include <string>
+
+#include "data/byte_source.hpp"
+
+namespace hiscat {
+
+// True when "-" names standard input: a command-line name "-" with
+// standard input not a terminal.
+bool dataFromStandardInput(const std::string& commandLineName, int inputFd = 0);
+
+// The controlling terminal opened for reading keys, or -1 when the process
+// has none (setsid, cron, CI).
+int openControllingTerminal();
+
+// Gives standard input for "-" and leaves every other name to `files`.
+// Standard input can be read only once, but the loader reads its data twice
+// (a counting pass, then a value pass): what the first pass read is kept
+// and given again, and only what a pass needs beyond it is read. The kept
+// bytes are bounded by the rows a data set may hold times the longest line;
+// past that the data is refused as too much to hold (Out of memory), so an
+// endless producer is never read to its end.
+class StandardInputOpener final : public FileOpener {
+ public:
+  StandardInputOpener(FileOpener& files, int inputFd = 0);
+  ~StandardInputOpener() override;
+  std::unique_ptr<ByteSource> open(const std::string& name) override;
+
+  struct Kept;
+
+ private:
+  FileOpener& files_;
+  std::unique_ptr<Kept> kept_;
+};
+
+}  // namespace hiscat
