@@ -1,6 +1,7 @@
 #include "console/cp437.hpp"
 
 #include <array>
+#include <utility>
 
 namespace hiscat {
 
@@ -123,28 +124,63 @@ std::string cp437TextToUtf8(std::string_view codes) {
   return text;
 }
 
+namespace {
+
+// The UTF-8 character at text[i]: its scalar value and length, or nothing
+// for a byte that starts no well-formed character (overlong forms included).
+std::optional<std::pair<char32_t, std::size_t>> utf8CharacterAt(std::string_view text, std::size_t i) {
+  const auto lead = static_cast<std::uint8_t>(text[i]);
+  if (lead < 0x80) return std::pair<char32_t, std::size_t>{lead, 1};
+  const std::size_t length = (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
+  if (length == 0 || i + length > text.size()) return std::nullopt;
+  char32_t scalar = lead & (0x7F >> length);
+  for (std::size_t k = 1; k < length; ++k) {
+    const auto next = static_cast<std::uint8_t>(text[i + k]);
+    if ((next & 0xC0) != 0x80) return std::nullopt;
+    scalar = (scalar << 6) | (next & 0x3F);
+  }
+  constexpr char32_t Smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (scalar < Smallest[length] || scalar > 0x10FFFF || (scalar >= 0xD800 && scalar <= 0xDFFF)) {
+    return std::nullopt;
+  }
+  return std::pair<char32_t, std::size_t>{scalar, length};
+}
+
+}  // namespace
+
 std::optional<std::string> utf8TextToCp437(std::string_view text) {
   std::string codes;
   for (std::size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<std::uint8_t>(text[i]);
-    if (lead < 0x80) {
+    const auto character = utf8CharacterAt(text, i);
+    if (!character) return std::nullopt;
+    if (character->second == 1) {
       codes += text[i++];
       continue;
     }
-    // Only the two- and three-byte forms can name a code page 437 glyph.
-    const std::size_t length = (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : 0;
-    if (length == 0 || i + length > text.size()) return std::nullopt;
-    char32_t scalar = lead & (length == 2 ? 0x1F : 0x0F);
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<std::uint8_t>(text[i + k]);
-      if ((next & 0xC0) != 0x80) return std::nullopt;
-      scalar = (scalar << 6) | (next & 0x3F);
-    }
-    const auto code = unicodeToCp437(scalar);
-    // Overlong forms of ASCII and characters without a code are refused.
-    if (scalar < 0x80 || !code) return std::nullopt;
+    const auto code = unicodeToCp437(character->first);
+    if (!code) return std::nullopt;
     codes += static_cast<char>(*code);
-    i += length;
+    i += character->second;
+  }
+  return codes;
+}
+
+std::string utf8TextToCp437Shown(std::string_view text) {
+  std::string codes;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto character = utf8CharacterAt(text, i);
+    if (!character) {
+      codes += '?';
+      ++i;
+      continue;
+    }
+    if (character->second == 1) {
+      codes += text[i++];
+      continue;
+    }
+    const auto code = unicodeToCp437(character->first);
+    codes += code ? static_cast<char>(*code) : '?';
+    i += character->second;
   }
   return codes;
 }

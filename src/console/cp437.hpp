@@ -19,5 +19,8 @@ std::string cp437TextToUtf8(std::string_view codes);
 // UTF-8 text as codes: ASCII bytes as themselves, every other character as
 // its code. Nothing when the text is not UTF-8 or a character has no code.
 std::optional<std::string> utf8TextToCp437(std::string_view text);
+// The same for a text that is only shown: a character without a code, and a
+// byte that is no UTF-8, becomes '?'.
+std::string utf8TextToCp437Shown(std::string_view text);
 
 }  // namespace hiscat
