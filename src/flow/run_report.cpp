@@ -31,11 +31,12 @@ std::string_view numberWord(int n) {
   return n >= 0 && n < static_cast<int>(Words.size()) ? Words[static_cast<std::size_t>(n)] : "more";
 }
 
-// A text from the file as it is quoted: at most LongestQuote bytes.
-std::string quoted(std::string_view text) {
-  if (text.size() <= LongestQuote) return "\"" + std::string(text) + "\"";
-  return "\"" + std::string(text.substr(0, LongestQuote)) + "…\"";
+// A text from the file as it is shown: at most LongestQuote bytes.
+std::string shortened(std::string_view text) {
+  if (text.size() <= LongestQuote) return std::string(text);
+  return std::string(text.substr(0, LongestQuote)) + "…";
 }
+std::string quoted(std::string_view text) { return "\"" + shortened(text) + "\""; }
 
 std::string bracketed(FailureNumber number) { return " (" + std::string(failureMessage(number)) + ")"; }
 
@@ -55,7 +56,7 @@ const std::string& appliedTransform(const RunState& state, int axis) {
 std::string loadingWords(FailureNumber number, std::string_view detail, const RunState& state, PlotKind kind) {
   const DataFacts& facts = state.dataFacts;
   const std::string place = linePlace(facts.failedLine);
-  const std::string field = facts.failedField.empty() ? std::string() : quoted(facts.failedField);
+  const std::string field = shortened(facts.failedField);
   switch (number) {
     case FailureNumber::FileNotFound:
       // The system's words stand alone.
