@@ -1,7 +1,6 @@
 #include "console/cp437.hpp"
 
 #include <array>
-#include <utility>
 
 namespace hiscat {
 
@@ -124,13 +123,9 @@ std::string cp437TextToUtf8(std::string_view codes) {
   return text;
 }
 
-namespace {
-
-// The UTF-8 character at text[i]: its scalar value and length, or nothing
-// for a byte that starts no well-formed character (overlong forms included).
-std::optional<std::pair<char32_t, std::size_t>> utf8CharacterAt(std::string_view text, std::size_t i) {
+std::optional<Utf8Character> utf8CharacterAt(std::string_view text, std::size_t i) {
   const auto lead = static_cast<std::uint8_t>(text[i]);
-  if (lead < 0x80) return std::pair<char32_t, std::size_t>{lead, 1};
+  if (lead < 0x80) return Utf8Character{lead, 1};
   const std::size_t length = (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
   if (length == 0 || i + length > text.size()) return std::nullopt;
   char32_t scalar = lead & (0x7F >> length);
@@ -143,24 +138,22 @@ std::optional<std::pair<char32_t, std::size_t>> utf8CharacterAt(std::string_view
   if (scalar < Smallest[length] || scalar > 0x10FFFF || (scalar >= 0xD800 && scalar <= 0xDFFF)) {
     return std::nullopt;
   }
-  return std::pair<char32_t, std::size_t>{scalar, length};
+  return Utf8Character{scalar, length};
 }
-
-}  // namespace
 
 std::optional<std::string> utf8TextToCp437(std::string_view text) {
   std::string codes;
   for (std::size_t i = 0; i < text.size();) {
     const auto character = utf8CharacterAt(text, i);
     if (!character) return std::nullopt;
-    if (character->second == 1) {
+    if (character->length == 1) {
       codes += text[i++];
       continue;
     }
-    const auto code = unicodeToCp437(character->first);
+    const auto code = unicodeToCp437(character->scalar);
     if (!code) return std::nullopt;
     codes += static_cast<char>(*code);
-    i += character->second;
+    i += character->length;
   }
   return codes;
 }
@@ -174,13 +167,13 @@ std::string utf8TextToCp437Shown(std::string_view text) {
       ++i;
       continue;
     }
-    if (character->second == 1) {
+    if (character->length == 1) {
       codes += text[i++];
       continue;
     }
-    const auto code = unicodeToCp437(character->first);
+    const auto code = unicodeToCp437(character->scalar);
     codes += code ? static_cast<char>(*code) : '?';
-    i += character->second;
+    i += character->length;
   }
   return codes;
 }

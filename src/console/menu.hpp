@@ -14,9 +14,9 @@ namespace hiscat {
 struct MenuLayout {
   int titleRow;
   int titleColumn;
-  int firstItemRow;   // the items stand on consecutive rows
-  int itemColumn;     // each item's label starts here
-  int numberColumn;   // and its number stands here
+  int firstItemRow;  // the items stand on consecutive rows
+  int itemColumn;    // each item's label starts here
+  int numberColumn;  // and its number stands here
   int answerRow;
   int answerColumn;
 };

@@ -44,7 +44,9 @@ std::string linePlace(int line) { return line > 0 ? "line " + std::to_string(lin
 
 char axisLetter(int axis) { return axis == 0 ? 'x' : 'y'; }
 
-const ValueRange& plottedRange(const RunState& state, int axis) { return axis == 0 ? state.plotX : state.plotY; }
+const ValueRange& plottedRange(const RunState& state, int axis) {
+  return axis == 0 ? state.plotX : state.plotY;
+}
 const Column& columnOf(const RunState& state, int axis) {
   return axis == 0 ? state.data.xColumn : state.data.yColumn;
 }
@@ -53,7 +55,8 @@ const std::string& appliedTransform(const RunState& state, int axis) {
 }
 
 // What reading the data could not do.
-std::string loadingWords(FailureNumber number, std::string_view detail, const RunState& state, PlotKind kind) {
+std::string loadingWords(FailureNumber number, std::string_view detail, const RunState& state,
+                         PlotKind kind) {
   const DataFacts& facts = state.dataFacts;
   const std::string place = linePlace(facts.failedLine);
   const std::string field = shortened(facts.failedField);
@@ -65,15 +68,17 @@ std::string loadingWords(FailureNumber number, std::string_view detail, const Ru
     case FailureNumber::InputPastEndOfFile: {
       const PlotKindInfo& info = plotKindInfo(kind);
       const int rows = state.data.rowCount;
-      const std::string found = facts.numbersFound >= 0
-                                    ? counted(facts.numbersFound, "number")
-                                    : "fewer than " + counted(static_cast<long>(rows) * info.columnsPerRow, "number");
+      const std::string found =
+          facts.numbersFound >= 0
+              ? counted(facts.numbersFound, "number")
+              : "fewer than " + counted(static_cast<long>(rows) * info.columnsPerRow, "number");
       return "the numbers ran out: a " + std::string(info.name) + " reads " +
              std::string(numberWord(info.columnsPerRow)) + " a row, and the file holds " + found + " for " +
              counted(rows, "row") + bracketed(number);
     }
     case FailureNumber::Overflow:
-      if (field.empty()) return place + "a number in the file is too large for single precision" + bracketed(number);
+      if (field.empty())
+        return place + "a number in the file is too large for single precision" + bracketed(number);
       return place + field + " is too large for single precision" + bracketed(number);
     case FailureNumber::TypeMismatch:
       return place + (field.empty() ? std::string("a number in the file") : field) +
@@ -99,9 +104,10 @@ std::string plottingWords(FailureNumber number, const RunState& state, PlotKind 
     const ValueRange& range = plottedRange(state, axis);
     if (range.min != range.max) continue;
     const char letter = axisLetter(axis);
-    const std::string needs = ": a " + std::string(info.name) + " needs " +
-                              (info.axisCount > 1 ? std::string(1, letter) + " values" : std::string("values")) +
-                              " that differ" + bracketed(number);
+    const std::string needs =
+        ": a " + std::string(info.name) + " needs " +
+        (info.axisCount > 1 ? std::string(1, letter) + " values" : std::string("values")) + " that differ" +
+        bracketed(number);
     if (rows == 1) return "the file holds one row" + needs;
     const std::string& applied = appliedTransform(state, axis);
     return "all " + std::to_string(rows) + ' ' + letter + " values are " + numberText(range.min) +
@@ -114,7 +120,8 @@ std::string plottingWords(FailureNumber number, const RunState& state, PlotKind 
 std::string transformingWords(FailureNumber number, const RunState& state) {
   const RunStep& step = state.step;
   const int row = step.row;
-  if (row < 1 || row > state.data.rowCount) return step.transform + ": the transform failed" + bracketed(number);
+  if (row < 1 || row > state.data.rowCount)
+    return step.transform + ": the transform failed" + bracketed(number);
   // The failing row was not stored: it still holds the value before the transform.
   const std::string value = numberText(columnOf(state, step.axis)[row]);
   if (step.power && number == FailureNumber::Overflow) {
@@ -134,11 +141,13 @@ std::string noteWords(const DataNote& note, PlotKind kind) {
       return place + quoted(note.text) + " after the number was ignored";
     case DataNote::Kind::RowsAfterBlank:
       return place + "a blank line ends the rows; " +
-             (note.count > 0 ? "the " + counted(note.count, "line") + " after it were" : std::string("what follows was")) +
+             (note.count > 0 ? "the " + counted(note.count, "line") + " after it were"
+                             : std::string("what follows was")) +
              " not read";
     case DataNote::Kind::RowsPastLimit:
       return place + "only the first 1500 rows are read; " +
-             (note.count > 0 ? counted(note.count, "more line") + " were" : std::string("the rest was")) + " not read";
+             (note.count > 0 ? counted(note.count, "more line") + " were" : std::string("the rest was")) +
+             " not read";
     case DataNote::Kind::NumbersInLine: {
       const PlotKindInfo& info = plotKindInfo(kind);
       return place + counted(note.count, "number") + ", and a " + std::string(info.name) + " reads " +
@@ -172,7 +181,9 @@ std::vector<std::string> dataNoteLines(const RunState& state, PlotKind kind, std
   for (std::size_t k = 0; k < shown; ++k) {
     lines.push_back("hiscat: " + std::string(name) + ": " + noteWords(notes[k], kind));
   }
-  if (notes.size() > shown) lines.push_back("hiscat: " + std::string(name) + ": … and " + std::to_string(notes.size() - shown) + " more");
+  if (notes.size() > shown)
+    lines.push_back("hiscat: " + std::string(name) + ": … and " + std::to_string(notes.size() - shown) +
+                    " more");
   return lines;
 }
 

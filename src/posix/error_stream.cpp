@@ -3,30 +3,15 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
+#include <optional>
+
+#include "console/cp437.hpp"
 
 namespace hiscat {
 
 namespace {
 
 constexpr std::string_view Ellipsis = "\xE2\x80\xA6";
-
-// The length of the well-formed UTF-8 character at text[i] and its scalar
-// value, or 0.
-std::size_t utf8Length(std::string_view text, std::size_t i, char32_t& scalar) {
-  const auto lead = static_cast<std::uint8_t>(text[i]);
-  const std::size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
-  if (length == 0 || i + length > text.size()) return 0;
-  scalar = length == 1 ? lead : lead & (0x7F >> length);
-  for (std::size_t k = 1; k < length; ++k) {
-    const auto next = static_cast<std::uint8_t>(text[i + k]);
-    if ((next & 0xC0) != 0x80) return 0;
-    scalar = (scalar << 6) | (next & 0x3F);
-  }
-  constexpr char32_t Smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (scalar < Smallest[length] || scalar > 0x10FFFF || (scalar >= 0xD800 && scalar <= 0xDFFF)) return 0;
-  return length;
-}
 
 bool isControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
 
@@ -49,15 +34,14 @@ std::string streamSafeText(std::string_view text, bool utf8) {
       i += Ellipsis.size();
       continue;
     }
-    char32_t scalar = 0;
-    const std::size_t length = utf8Length(text, i, scalar);
-    if (length == 0 || isControl(scalar) || (!utf8 && length > 1)) {
+    const std::optional<Utf8Character> character = utf8CharacterAt(text, i);
+    if (!character || isControl(character->scalar) || (!utf8 && character->length > 1)) {
       safe += '?';
-      i += length == 0 ? 1 : length;
+      i += character ? character->length : 1;
       continue;
     }
-    safe.append(text.substr(i, length));
-    i += length;
+    safe.append(text.substr(i, character->length));
+    i += character->length;
   }
   return safe;
 }

@@ -16,14 +16,24 @@ TEST(Utf8TextToCp437Shown, LackingCharactersAndBrokenBytesBecomeQuestionMarks) {
     std::string shown;
   };
   const Case cases[] = {
-      {"ascii and controls stay", "a\x1b" "b\x07", "a\x1b" "b\x07"},
+      {"ascii and controls stay",
+       "a\x1b"
+       "b\x07",
+       "a\x1b"
+       "b\x07"},
       {"a glyph the code page has", "na\xc3\xafve", "na\x8bve"},
       {"the euro sign it lacks", "na\xc3\xafve\xe2\x82\xac.txt", "na\x8bve?.txt"},
-      {"a four-byte character", "a\xf0\x9f\x98\x80" "b", "a?b"},
+      {"a four-byte character",
+       "a\xf0\x9f\x98\x80"
+       "b",
+       "a?b"},
       {"the C1 CSI", "p\xc2\x9bq", "p?q"},
       {"a lone byte 155", "p\x9bq", "p?q"},
       {"a cut sequence at the end", "ab\xe2\x82", "ab??"},
-      {"an overlong slash", "a\xc0\xaf" "b", "a??b"},
+      {"an overlong slash",
+       "a\xc0\xaf"
+       "b",
+       "a??b"},
   };
   for (const Case& c : cases) EXPECT_EQ(utf8TextToCp437Shown(c.text), c.shown) << c.name;
 }

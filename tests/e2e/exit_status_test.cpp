@@ -68,7 +68,8 @@ TEST_P(TrapEnding, IsStatus2WithOneLineOnStandardError) {
     EXPECT_EQ(line, c.start);
   } else {
     EXPECT_EQ(line.rfind(c.start, 0), 0u) << line;
-    EXPECT_TRUE(line.size() >= c.end.size() && line.compare(line.size() - c.end.size(), c.end.size(), c.end) == 0)
+    EXPECT_TRUE(line.size() >= c.end.size() &&
+                line.compare(line.size() - c.end.size(), c.end.size(), c.end) == 0)
         << line;
   }
   EXPECT_NE(session.output().find("not found"), std::string::npos) << "the screen's message stays";
@@ -77,36 +78,79 @@ TEST_P(TrapEnding, IsStatus2WithOneLineOnStandardError) {
 INSTANTIATE_TEST_SUITE_P(
     Failures, TrapEnding,
     ::testing::Values(
-        FailureCase{"MissingFile", {"rain.txt"}, nothing, "\r", "hiscat: rain.txt: No such file or directory", ""},
-        FailureCase{"MissingDirectory", {"no/rain.txt"}, nothing, "\r",
-                    "hiscat: no/rain.txt: No such file or directory", ""},
+        FailureCase{
+            "MissingFile", {"rain.txt"}, nothing, "\r", "hiscat: rain.txt: No such file or directory", ""},
+        FailureCase{"MissingDirectory",
+                    {"no/rain.txt"},
+                    nothing,
+                    "\r",
+                    "hiscat: no/rain.txt: No such file or directory",
+                    ""},
         FailureCase{"Directory", {"rain.txt"}, aDirectory, "\r", "hiscat: rain.txt: not a regular file", ""},
         FailureCase{"Device", {"/dev/null"}, nothing, "\r", "hiscat: /dev/null: not a regular file", ""},
-        FailureCase{"NoPermission", {"rain.txt"}, unreadable, "\r", "hiscat: rain.txt: Permission denied", ""},
-        FailureCase{"PowerOverflow", {"rain.txt"}, large, "\r4\r40\r",
-                    "hiscat: x^40: 120000 to the power 40 overflows single precision (Overflow)", ""},
-        FailureCase{"ScatterOfOneColumn", {"rain.txt"}, oneColumn, "2\r",
-                    "hiscat: rain.txt: the numbers ran out: a scatter plot reads two a row, and the file holds ",
-                    " for 3 rows (Input past end of file)"},
-        FailureCase{"NumberTooLarge", {"rain.txt"}, tooLarge, "\r", "hiscat: rain.txt: ",
-                    " is too large for single precision (Overflow)"},
-        FailureCase{"SuffixThatDoesNotFit", {"rain.txt"}, pointWithPercent, "\r", "hiscat: rain.txt: ",
-                    " does not fit the type its suffix names (Type mismatch)"},
-        FailureCase{"LineTooLong", {"rain.txt"}, longLine, "\r", "hiscat: rain.txt: ",
-                    "longer than 32767 bytes (String too long)"},
-        FailureCase{"EmptyFile", {"rain.txt"}, empty, "\r\r",
-                    "hiscat: rain.txt: no rows to draw: the file is empty or its first line is blank (Overflow)", ""},
-        FailureCase{"AllValuesEqual", {"rain.txt"}, allEqual, "\r\r",
-                    "hiscat: rain.txt: all 3 x values are 5: a histogram needs values that differ (Overflow)", ""},
-        FailureCase{"OneRowScatter", {"rain.txt"}, oneRow, "2\r\r\r",
-                    "hiscat: rain.txt: the file holds one row: a scatter plot needs x values that differ (Overflow)",
+        FailureCase{
+            "NoPermission", {"rain.txt"}, unreadable, "\r", "hiscat: rain.txt: Permission denied", ""},
+        FailureCase{"PowerOverflow",
+                    {"rain.txt"},
+                    large,
+                    "\r4\r40\r",
+                    "hiscat: x^40: 120000 to the power 40 overflows single precision (Overflow)",
                     ""},
+        FailureCase{
+            "ScatterOfOneColumn",
+            {"rain.txt"},
+            oneColumn,
+            "2\r",
+            "hiscat: rain.txt: the numbers ran out: a scatter plot reads two a row, and the file holds ",
+            " for 3 rows (Input past end of file)"},
+        FailureCase{"NumberTooLarge",
+                    {"rain.txt"},
+                    tooLarge,
+                    "\r",
+                    "hiscat: rain.txt: ",
+                    " is too large for single precision (Overflow)"},
+        FailureCase{"SuffixThatDoesNotFit",
+                    {"rain.txt"},
+                    pointWithPercent,
+                    "\r",
+                    "hiscat: rain.txt: ",
+                    " does not fit the type its suffix names (Type mismatch)"},
+        FailureCase{"LineTooLong",
+                    {"rain.txt"},
+                    longLine,
+                    "\r",
+                    "hiscat: rain.txt: ",
+                    "longer than 32767 bytes (String too long)"},
+        FailureCase{
+            "EmptyFile",
+            {"rain.txt"},
+            empty,
+            "\r\r",
+            "hiscat: rain.txt: no rows to draw: the file is empty or its first line is blank (Overflow)",
+            ""},
+        FailureCase{"AllValuesEqual",
+                    {"rain.txt"},
+                    allEqual,
+                    "\r\r",
+                    "hiscat: rain.txt: all 3 x values are 5: a histogram needs values that differ (Overflow)",
+                    ""},
+        FailureCase{
+            "OneRowScatter",
+            {"rain.txt"},
+            oneRow,
+            "2\r\r\r",
+            "hiscat: rain.txt: the file holds one row: a scatter plot needs x values that differ (Overflow)",
+            ""},
         // Opened by the name as given and named so on standard error, though
         // the screen shows a '?' for the euro sign.
-        FailureCase{"NameBeyondTheCodePage", {"na\xc3\xafve\xe2\x82\xac.txt"}, euroName, "\r\r",
-                    "hiscat: na\xc3\xafve\xe2\x82\xac.txt: all 2 x values are 5: a histogram needs values that "
-                    "differ (Overflow)",
-                    ""}),
+        FailureCase{
+            "NameBeyondTheCodePage",
+            {"na\xc3\xafve\xe2\x82\xac.txt"},
+            euroName,
+            "\r\r",
+            "hiscat: na\xc3\xafve\xe2\x82\xac.txt: all 2 x values are 5: a histogram needs values that "
+            "differ (Overflow)",
+            ""}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(TrapEndingOnTheTerminal, TheLineFollowsTheRestoredScreen) {
@@ -122,7 +166,8 @@ TEST(TrapEndingOnTheTerminal, TheLineFollowsTheRestoredScreen) {
   const std::string& output = session.output();
   ASSERT_GE(output.size(), line.size());
   EXPECT_EQ(output.substr(output.size() - line.size()), line) << "the last bytes";
-  EXPECT_EQ(output.find("hiscat:"), output.size() - line.size()) << "nothing on standard error before the end";
+  EXPECT_EQ(output.find("hiscat:"), output.size() - line.size())
+      << "nothing on standard error before the end";
   // Below the message, where the shell would go on.
   ScreenPicture expected = withNotFound(plotMenu(), 18, "RAIN.TXT");
   expected.text(19, 1, "hiscat: rain.txt: No such file or directory").cursorAt(20, 1);
