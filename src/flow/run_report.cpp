@@ -77,8 +77,9 @@ std::string loadingWords(FailureNumber number, std::string_view detail, const Ru
              counted(rows, "row") + bracketed(number);
     }
     case FailureNumber::Overflow:
-      if (field.empty())
+      if (field.empty()) {
         return place + "a number in the file is too large for single precision" + bracketed(number);
+      }
       return place + field + " is too large for single precision" + bracketed(number);
     case FailureNumber::TypeMismatch:
       return place + (field.empty() ? std::string("a number in the file") : field) +
