@@ -9,8 +9,12 @@
 
 include(GNUInstallDirs)
 
+# The page names the project's version, filled in here.
+set(HISCAT_MAN_PAGE ${PROJECT_BINARY_DIR}/man/hiscat.1)
+configure_file(${PROJECT_SOURCE_DIR}/man/hiscat.1 ${HISCAT_MAN_PAGE} @ONLY)
+
 install(TARGETS hiscat RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
-install(FILES ${PROJECT_SOURCE_DIR}/man/hiscat.1
+install(FILES ${HISCAT_MAN_PAGE}
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT Manual)
 
 find_program(HISCAT_GZIP gzip)
@@ -19,9 +23,9 @@ if(HISCAT_GZIP)
   # -n: no name or time stamp in the header, so the same page packs the same.
   add_custom_command(OUTPUT ${HISCAT_MAN_GZ}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man/man1
-    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/man/hiscat.1 ${PROJECT_BINARY_DIR}/man/man1/hiscat.1
+    COMMAND ${CMAKE_COMMAND} -E copy ${HISCAT_MAN_PAGE} ${PROJECT_BINARY_DIR}/man/man1/hiscat.1
     COMMAND ${HISCAT_GZIP} -9nf ${PROJECT_BINARY_DIR}/man/man1/hiscat.1
-    DEPENDS ${PROJECT_SOURCE_DIR}/man/hiscat.1
+    DEPENDS ${HISCAT_MAN_PAGE}
     COMMENT "Compressing the manual page for the package"
     VERBATIM)
   add_custom_target(hiscat_man_gz ALL DEPENDS ${HISCAT_MAN_GZ})

@@ -10,6 +10,7 @@
 #include "console/console.hpp"
 #include "console/cp437.hpp"
 #include "console/failure.hpp"
+#include "posix/error_stream.hpp"
 #include "posix/posix_terminal.hpp"
 #include "posix/posix_file.hpp"
 #include "posix/standard_input.hpp"
@@ -19,6 +20,7 @@ namespace {
 
 constexpr int OutputFd = 1;
 constexpr int InputFd = 0;
+constexpr int ErrorFd = 2;
 
 // A fault of the program itself, not an ending of the run: the terminal is
 // put back and the fault is reported on standard error with a failing status
@@ -26,7 +28,7 @@ constexpr int InputFd = 0;
 int internalError(hiscat::PosixTerminal& terminal, const char* what) {
   terminal.restore();
   std::fprintf(stderr, "hiscat: internal error: %s\n", what);
-  return 70;
+  return hiscat::ExitInternalFault;
 }
 
 }  // namespace
@@ -34,13 +36,18 @@ int internalError(hiscat::PosixTerminal& terminal, const char* what) {
 int main(int argc, char** argv) {
   std::setlocale(LC_CTYPE, "");
 
+  if (hiscat::asksForVersion(hiscat::joinArguments(argc, argv))) {
+    std::puts(hiscat::versionLine().c_str());
+    return hiscat::ExitEnded;
+  }
+
   // Only a terminal that tells its size is measured; pipes and files get
   // the stream for an 80 x 25 screen.
   if (const auto size = hiscat::terminalSize(OutputFd)) {
     if (size->columns < hiscat::Screen::Columns || size->rows < hiscat::Screen::Rows) {
       std::fprintf(stderr, "hiscat: needs a terminal of at least 80 columns and 25 rows (this one is %d x %d)\n",
                    size->columns, size->rows);
-      return 1;
+      return hiscat::ExitRefused;
     }
   }
 
@@ -49,13 +56,18 @@ int main(int argc, char** argv) {
   // the file system. A name typed at the prompt and the same name given as an
   // argument then open the same file and show alike.
   const bool utf8 = hiscat::PosixTerminal::localeGlyphMode() == hiscat::GlyphMode::Utf8;
-  // A name with characters the code page lacks is kept and opened as given.
+  // A name with characters the code page lacks is kept and opened as given,
+  // and shown with '?' for them.
   std::string tail = hiscat::joinArguments(argc, argv);
+  std::string shownTail = tail;
   bool utf8Names = false;
   if (utf8) {
     if (auto codes = hiscat::utf8TextToCp437(tail)) {
       tail = std::move(*codes);
+      shownTail = tail;
       utf8Names = true;
+    } else {
+      shownTail = hiscat::utf8TextToCp437Shown(tail);
     }
   }
 
@@ -70,10 +82,12 @@ int main(int argc, char** argv) {
   hiscat::StandardInputOpener pipedFiles(diskFiles, InputFd);
   hiscat::FileOpener& files = dataOnInput ? static_cast<hiscat::FileOpener&>(pipedFiles) : diskFiles;
   try {
-    hiscat::runProgram(console, files, tail);
+    hiscat::runProgram(console, files, tail, shownTail);
   } catch (const hiscat::ProgramExit& exit) {
     console.present();
     terminal.restore();
+    // Only now: while the run had the terminal, nothing went to standard error.
+    hiscat::writeErrorLines(ErrorFd, exit.errorLines, utf8);
     return exit.status;
   } catch (const std::exception& fault) {
     return internalError(terminal, fault.what());

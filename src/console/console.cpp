@@ -142,11 +142,11 @@ void Console::breakProgram() {
   for (;;) {
     const std::optional<KeyEvent> key = terminal_.readKey(true);
     if (!key) continue;
-    if (key->key == Key::EndOfInput) throw ProgramExit{0};
+    if (key->key == Key::EndOfInput) throw ProgramExit{};
     break;
   }
   screen_.lineEnd();
-  throw ProgramExit{0};
+  throw ProgramExit{};
 }
 
 KeyEvent Console::waitKey(CursorShape shape) {
@@ -155,7 +155,7 @@ KeyEvent Console::waitKey(CursorShape shape) {
     terminal_.present(screen_, shape);
     const std::optional<KeyEvent> key = terminal_.readKey(true);
     if (!key) continue;
-    if (key->key == Key::EndOfInput) throw ProgramExit{0};
+    if (key->key == Key::EndOfInput) throw ProgramExit{};
     if (key->key == Key::Break) breakProgram();
     return *key;
   }
@@ -203,8 +203,8 @@ FieldAnswer Console::readField(std::string_view prompt, FieldKind kind) {
         case LineEditor::Outcome::Continue: break;
         case LineEditor::Outcome::Bell: terminal_.bell(); break;
         case LineEditor::Outcome::Accept: typing = false; break;
-        case LineEditor::Outcome::Break: breakProgram();
-        case LineEditor::Outcome::InputEnded: throw ProgramExit{0};
+        case LineEditor::Outcome::Break: breakProgram(); break;
+        case LineEditor::Outcome::InputEnded: throw ProgramExit{};
       }
     }
     const std::string& line = editor.text();
@@ -239,8 +239,8 @@ std::string Console::pollKey() {
   if (!key) return {};
 
   switch (key->key) {
-    case Key::EndOfInput: throw ProgramExit{0};
-    case Key::Break: breakProgram();
+    case Key::EndOfInput: throw ProgramExit{};
+    case Key::Break: breakProgram(); return {};
     // The terminal stops the program for it; it is no key pressed.
     case Key::Suspend: return {};
     default: return pollBytesOf(*key);

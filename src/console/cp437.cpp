@@ -123,28 +123,57 @@ std::string cp437TextToUtf8(std::string_view codes) {
   return text;
 }
 
+std::optional<Utf8Character> utf8CharacterAt(std::string_view text, std::size_t i) {
+  const auto lead = static_cast<std::uint8_t>(text[i]);
+  if (lead < 0x80) return Utf8Character{lead, 1};
+  const std::size_t length = (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
+  if (length == 0 || i + length > text.size()) return std::nullopt;
+  char32_t scalar = lead & (0x7F >> length);
+  for (std::size_t k = 1; k < length; ++k) {
+    const auto next = static_cast<std::uint8_t>(text[i + k]);
+    if ((next & 0xC0) != 0x80) return std::nullopt;
+    scalar = (scalar << 6) | (next & 0x3F);
+  }
+  constexpr char32_t Smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (scalar < Smallest[length] || scalar > 0x10FFFF || (scalar >= 0xD800 && scalar <= 0xDFFF)) {
+    return std::nullopt;
+  }
+  return Utf8Character{scalar, length};
+}
+
 std::optional<std::string> utf8TextToCp437(std::string_view text) {
   std::string codes;
   for (std::size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<std::uint8_t>(text[i]);
-    if (lead < 0x80) {
+    const auto character = utf8CharacterAt(text, i);
+    if (!character) return std::nullopt;
+    if (character->length == 1) {
       codes += text[i++];
       continue;
     }
-    // Only the two- and three-byte forms can name a code page 437 glyph.
-    const std::size_t length = (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : 0;
-    if (length == 0 || i + length > text.size()) return std::nullopt;
-    char32_t scalar = lead & (length == 2 ? 0x1F : 0x0F);
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<std::uint8_t>(text[i + k]);
-      if ((next & 0xC0) != 0x80) return std::nullopt;
-      scalar = (scalar << 6) | (next & 0x3F);
-    }
-    const auto code = unicodeToCp437(scalar);
-    // Overlong forms of ASCII and characters without a code are refused.
-    if (scalar < 0x80 || !code) return std::nullopt;
+    const auto code = unicodeToCp437(character->scalar);
+    if (!code) return std::nullopt;
     codes += static_cast<char>(*code);
-    i += length;
+    i += character->length;
+  }
+  return codes;
+}
+
+std::string utf8TextToCp437Shown(std::string_view text) {
+  std::string codes;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto character = utf8CharacterAt(text, i);
+    if (!character) {
+      codes += '?';
+      ++i;
+      continue;
+    }
+    if (character->length == 1) {
+      codes += text[i++];
+      continue;
+    }
+    const auto code = unicodeToCp437(character->scalar);
+    codes += code ? static_cast<char>(*code) : '?';
+    i += character->length;
   }
   return codes;
 }

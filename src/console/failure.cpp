@@ -1,5 +1,7 @@
 #include "console/failure.hpp"
 
+#include <utility>
+
 namespace hiscat {
 
 std::string_view failureMessage(FailureNumber number) {
@@ -20,5 +22,7 @@ std::string_view failureMessage(FailureNumber number) {
 const char* Failure::what() const noexcept { return failureMessage(number_).data(); }
 
 void raiseFailure(FailureNumber number) { throw Failure(number); }
+
+void raiseFailure(FailureNumber number, std::string detail) { throw Failure(number, std::move(detail)); }
 
 }  // namespace hiscat

@@ -22,6 +22,8 @@ class FileOpener {
   virtual ~FileOpener() = default;
   // Opens the file for reading; raises File not found on any refusal.
   virtual std::unique_ptr<ByteSource> open(const std::string& name) = 0;
+  // The name as the system is given it, for messages outside the screen.
+  virtual std::string systemName(const std::string& name) const { return name; }
 };
 
 }  // namespace hiscat

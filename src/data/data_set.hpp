@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "console/failure.hpp"
+#include "data/plot_kind.hpp"
 
 namespace hiscat {
 
@@ -44,8 +45,6 @@ struct ValueRange {
   float min = 0.0f;
   float max = 0.0f;
 };
-
-enum class PlotKind { Histogram, Scatter };
 
 // Strict minimum and maximum of column[1..count], starting from 1E+11 and -1E+11.
 ValueRange scanRange(const Column& column, int count);

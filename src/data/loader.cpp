@@ -305,7 +305,7 @@ void readValues(ByteSource& file, DataSet& data, PlotKind kind) {
   const int count = data.rowCount;
   for (int i = 1; i <= count; ++i) {
     data.xColumn[i] = readNumber(in, field);
-    if (kind == PlotKind::Scatter) data.yColumn[i] = readNumber(in, field);
+    if (plotKindInfo(kind).columnsPerRow > 1) data.yColumn[i] = readNumber(in, field);
   }
 }
 
@@ -320,7 +320,7 @@ void loadData(RunState& state, PlotKind kind, FileOpener& files) {
     readValues(*file, state.data, kind);
   }
   state.rawX = scanRange(state.data.xColumn, state.data.rowCount);
-  if (kind == PlotKind::Scatter) state.rawY = scanRange(state.data.yColumn, state.data.rowCount);
+  if (plotKindInfo(kind).axisCount > 1) state.rawY = scanRange(state.data.yColumn, state.data.rowCount);
 }
 
 }  // namespace hiscat

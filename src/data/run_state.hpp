@@ -5,14 +5,35 @@
 #include <cstdint>
 #include <string>
 
+#include "data/data_facts.hpp"
 #include "data/data_set.hpp"
 
 namespace hiscat {
 
 constexpr int BinCount = 10;
 
+// Where the plot path stands, kept by its steps as they go so that a failure
+// can be told in plain words. Only the run's reports read it.
+struct RunStep {
+  enum class Stage { Loading, Transforming, Plotting };
+  Stage stage = Stage::Loading;
+  // Transforming: the transform's label ("log(x)", "x^40"), its axis (0 for
+  // x, 1 for y), whether it is a power, and the row at which it stands.
+  std::string transform;
+  int axis = 0;
+  bool power = false;
+  int row = 0;
+  // The transforms applied so far, by label; empty for none.
+  std::string xTransform;
+  std::string yTransform;
+};
+
 struct RunState {
   std::string fileName;
+  // fileName as the screen shows it, where the two differ: a name from the
+  // command line with characters the code page lacks shows '?' for them
+  // but is opened as given. Empty when fileName shows as it is.
+  std::string shownName;
   std::string menuAnswer;
   DataSet data;
   std::string lineText;
@@ -27,6 +48,8 @@ struct RunState {
   std::int16_t barOffset = 0;
   CheckedArray<std::int16_t, MaxRows> cellColumn;
   CheckedArray<std::int16_t, MaxRows> cellRow;
+  RunStep step;
+  DataFacts dataFacts;
 };
 
 }  // namespace hiscat

@@ -13,7 +13,7 @@ constexpr std::string_view AuthorNotice = "free software, no rights";
 static_assert(AuthorNotice.size() <= 25, "the notice must end by column 49");
 
 std::string titleLine() {
-  std::string line = "    HISCAT 2.1";
+  std::string line = "    HISCAT " + std::string(programVersion());
   line.resize(24, ' ');
   return line + std::string(AuthorNotice);
 }
@@ -21,6 +21,9 @@ std::string titleLine() {
 std::string ruleLine() { return std::string(3, ' ') + std::string(46, static_cast<char>(196)); }
 
 }  // namespace
+
+// The project's version in the build, the one place it is written.
+std::string_view programVersion() { return HISCAT_VERSION; }
 
 void showHelpScreen(Console& console) {
   console.clearScreen();

@@ -1,7 +1,12 @@
 #include "flow/run_driver.hpp"
 
+#include <array>
+#include <new>
+#include <utility>
+
+#include "console/menu.hpp"
 #include "data/loader.hpp"
-#include "console/frames.hpp"
+#include "flow/run_report.hpp"
 #include "plot/plots.hpp"
 #include "transform/axis_transform.hpp"
 
@@ -11,6 +16,9 @@ namespace {
 
 constexpr int LightGrey = 7;
 constexpr int Black = 0;
+
+constexpr MenuLayout FilePrompt{10, 29, 0, 0, 0, 16, 29};
+constexpr MenuLayout PlotMenu{0, 0, 10, 24, 56, 16, 24};
 
 std::string upperCased(std::string_view text) {
   std::string upper(text);
@@ -43,33 +51,39 @@ std::string joinArguments(int argc, const char* const* argv) {
   return joined;
 }
 
-void endProgram() { throw ProgramExit{0}; }
+bool asksForVersion(std::string_view rawTail) { return commandTail(rawTail) == "--VERSION"; }
+
+std::string versionLine() { return "hiscat " + std::string(programVersion()); }
+
+void endProgram(int status, std::vector<std::string> errorLines) {
+  throw ProgramExit{status, std::move(errorLines)};
+}
 
 void runProgram(Console& console, FileOpener& files, std::string_view rawTail) {
+  runProgram(console, files, rawTail, rawTail);
+}
+
+void runProgram(Console& console, FileOpener& files, std::string_view rawTail, std::string_view shownTail) {
   RunState state;
   console.setColors(LightGrey, Black);
   const std::string tail = commandTail(rawTail);
-  if (tail == "-H" || tail == "/?") showHelpScreen(console);
+  if (tail == "-H" || tail == "/?" || tail == "--HELP") showHelpScreen(console);
   if (tail.empty()) {
     askFileName(console, state);
   } else {
     // Opened as typed: a Linux file system tells letter case apart. The
     // failure message still shows the name upper-cased.
     state.fileName = std::string(tailAsTyped(rawTail));
+    if (shownTail != rawTail) state.shownName = std::string(tailAsTyped(shownTail));
   }
   const PlotKind kind = askPlotKind(console, state);
   runPlotPath(console, state, kind, files);
-  showClosingScreen(console);
+  showClosingScreen(console, dataNoteLines(state, kind, files.systemName(state.fileName)));
 }
 
 void askFileName(Console& console, RunState& state) {
   for (;;) {
-    console.clearScreen();
-    drawFrame(console, MenuFrame);
-    console.moveTo(10, 29);
-    console.writeLine("file to plot (h: help)");
-    console.moveTo(16, 29);
-    state.fileName = console.readText("");
+    state.fileName = askMenu(console, FilePrompt, "file to plot (h: help)", {});
     console.clearScreen();
     if (isBlankText(state.fileName)) continue;
     if (state.fileName == "h") showHelpScreen(console);
@@ -78,56 +92,67 @@ void askFileName(Console& console, RunState& state) {
 }
 
 PlotKind askPlotKind(Console& console, RunState& state) {
+  std::array<std::string_view, PlotKinds.size()> items;
+  for (std::size_t k = 0; k < PlotKinds.size(); ++k) items[k] = PlotKinds[k].menuLabel;
   for (;;) {
-    console.clearScreen();
-    drawFrame(console, MenuFrame);
-    console.moveTo(10, 24);
-    console.writeLine("histogram [enter]               1");
-    console.moveTo(11, 24);
-    console.writeLine("scatter plot                    2");
-    console.moveTo(16, 24);
-    state.menuAnswer = console.readText("");
-    if (state.menuAnswer == "1" || state.menuAnswer.empty()) return PlotKind::Histogram;
-    if (state.menuAnswer == "2") return PlotKind::Scatter;
+    state.menuAnswer = askMenu(console, PlotMenu, "", items);
+    const std::string& answer = state.menuAnswer;
+    // Enter alone is the first item.
+    if (answer.empty()) return PlotKinds.front().kind;
+    if (answer.size() == 1 && answer[0] >= '1' && answer[0] < static_cast<char>('1' + PlotKinds.size())) {
+      return PlotKinds[static_cast<std::size_t>(answer[0] - '1')].kind;
+    }
   }
 }
 
 void runPlotPath(Console& console, RunState& state, PlotKind kind, FileOpener& files) {
   // The failure trap: armed before the file is opened, never disarmed.
+  FailureNumber number = FailureNumber::OutOfMemory;
+  std::string detail;
   try {
+    state.step.stage = RunStep::Stage::Loading;
     loadData(state, kind, files);
     offerTransforms(console, state, kind);
-    if (kind == PlotKind::Histogram) {
-      drawHistogram(console, state);
-    } else {
-      drawScatterPlot(console, state);
-    }
-  } catch (const Failure&) {
-    reportFailure(console, state);
+    state.step.stage = RunStep::Stage::Plotting;
+    drawPlot(console, state, kind);
+    return;
+  } catch (const Failure& failure) {
+    number = failure.number();
+    detail = failure.detail();
   } catch (const std::bad_alloc&) {
-    reportFailure(console, state);
   }
+  // Composed outside the handlers, where the exception is gone and its
+  // memory is free again.
+  std::string line;
+  try {
+    line = failureLine(number, detail, state, kind, files.systemName(state.fileName));
+  } catch (...) {
+    line = "hiscat: " + std::string(failureMessage(number));
+  }
+  reportFailure(console, state, std::move(line));
 }
 
-void reportFailure(Console& console, const RunState& state) {
+void reportFailure(Console& console, const RunState& state, std::string errorLine) {
   // A failure while the message itself is written is not trapped again.
   try {
     console.writeLine("");
     console.writeText("file ");
-    console.writeText(upperCased(state.fileName));
+    console.writeText(upperCased(state.shownName.empty() ? state.fileName : state.shownName));
     console.writeLine(" not found");
   } catch (const Failure&) {
   }
-  endProgram();
+  std::vector<std::string> lines;
+  lines.push_back(std::move(errorLine));
+  endProgram(ExitFailed, std::move(lines));
 }
 
-void showClosingScreen(Console& console) {
+void showClosingScreen(Console& console, std::vector<std::string> notes) {
   console.setColors(LightGrey, Black);
   console.clearScreen();
   console.moveTo(15, 1);
   console.writeLine("HISCAT collapsed to DOS");
   console.moveTo(20, 1);
-  endProgram();
+  endProgram(ExitEnded, std::move(notes));
 }
 
 }  // namespace hiscat

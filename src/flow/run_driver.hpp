@@ -1,9 +1,26 @@
 #pragma once
 // One run from start to end: command tail, file prompt, plot menu, the plot
 // path under the failure trap, the closing screen.
+//
+// How a run ends. Every ending throws ProgramExit, which only main catches:
+// it brings the terminal up to date, restores it, writes the exit's lines to
+// standard error and ends with the exit's status.
+//   help screen     0  showHelpScreen: the tail -h, /? or --help, or the
+//                      file prompt's answer h
+//   closing screen  0  showClosingScreen, after the result panel's key; its
+//                      lines are the data notes (run_report.hpp)
+//   failure trap    2  reportFailure, from runPlotPath's trap; its line says
+//                      what failed (run_report.hpp)
+//   break key       0  Console::breakProgram (console/console.cpp), reached
+//                      from any Console call once the break is noticed
+//   end of input    0  Console::waitKey, Console::readField and
+//                      Console::pollKey (console/console.cpp)
+// main ends three ways of its own: --version (0, before the terminal is
+// touched), a terminal too small (1) and a fault of the program itself (70).
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/console.hpp"
 #include "data/byte_source.hpp"
@@ -11,19 +28,29 @@
 
 namespace hiscat {
 
-// Never returns: every path ends by throwing ProgramExit.
+// Never returns: every path ends by throwing ProgramExit. shownTail is the
+// tail as the screen shows it, where that differs from the tail as given
+// (a name with characters the code page lacks); the file is opened by the
+// tail as given.
 [[noreturn]] void runProgram(Console& console, FileOpener& files, std::string_view rawTail);
+[[noreturn]] void runProgram(Console& console, FileOpener& files, std::string_view rawTail,
+                             std::string_view shownTail);
 // Leading blanks dropped, cut at the first NUL or CR, a..z upper-cased.
 std::string commandTail(std::string_view rawTail);
 // The program's arguments joined by single blanks.
 std::string joinArguments(int argc, const char* const* argv);
+// The tail asks for the version line instead of a run.
+bool asksForVersion(std::string_view rawTail);
+// The build's version ("2.1"), and the line --version prints.
+std::string_view programVersion();
+std::string versionLine();
 
 void askFileName(Console& console, RunState& state);
 PlotKind askPlotKind(Console& console, RunState& state);
 void runPlotPath(Console& console, RunState& state, PlotKind kind, FileOpener& files);
-[[noreturn]] void reportFailure(Console& console, const RunState& state);
-[[noreturn]] void showClosingScreen(Console& console);
+[[noreturn]] void reportFailure(Console& console, const RunState& state, std::string errorLine);
+[[noreturn]] void showClosingScreen(Console& console, std::vector<std::string> notes = {});
 [[noreturn]] void showHelpScreen(Console& console);
-[[noreturn]] void endProgram();
+[[noreturn]] void endProgram(int status = ExitEnded, std::vector<std::string> errorLines = {});
 
 }  // namespace hiscat

@@ -6,6 +6,8 @@
 
 namespace hiscat {
 
+// The plot of the kind: one of the two below.
+void drawPlot(Console& console, RunState& state, PlotKind kind);
 // Rescales, bins and draws the bars, then shows the result panel.
 void drawHistogram(Console& console, RunState& state);
 // Maps every row to a cell, draws the marks, then shows the result panel.

@@ -1,3 +1,4 @@
+#include <array>
 #include <string_view>
 
 #include "console/number_text.hpp"
@@ -10,6 +11,22 @@ namespace {
 
 constexpr int PanelColumn = 60;
 
+// The raw range of each axis: x, then y.
+struct AxisRows {
+  int minRow;
+  std::string_view minLabel;
+  int maxRow;
+  std::string_view maxLabel;
+};
+constexpr std::array<AxisRows, 2> RangeRows{{{4, "x-min =", 6, "x-max ="}, {9, "y-min =", 11, "y-max ="}}};
+constexpr bool panelHoldsEveryKind() {
+  for (const PlotKindInfo& info : PlotKinds) {
+    if (info.axisCount > static_cast<int>(RangeRows.size())) return false;
+  }
+  return true;
+}
+static_assert(panelHoldsEveryKind());
+
 void writeValue(Console& console, int row, std::string_view label, float value) {
   console.moveTo(row, PanelColumn);
   console.writeText(label);
@@ -20,11 +37,11 @@ void writeValue(Console& console, int row, std::string_view label, float value) 
 
 void showResultPanel(Console& console, const RunState& state, PlotKind kind) {
   drawFrame(console, PanelFrame);
-  writeValue(console, 4, "x-min =", state.rawX.min);
-  writeValue(console, 6, "x-max =", state.rawX.max);
-  if (kind == PlotKind::Scatter) {
-    writeValue(console, 9, "y-min =", state.rawY.min);
-    writeValue(console, 11, "y-max =", state.rawY.max);
+  const ValueRange* const ranges[] = {&state.rawX, &state.rawY};
+  for (int axis = 0; axis < plotKindInfo(kind).axisCount; ++axis) {
+    const AxisRows& rows = RangeRows[static_cast<std::size_t>(axis)];
+    writeValue(console, rows.minRow, rows.minLabel, ranges[axis]->min);
+    writeValue(console, rows.maxRow, rows.maxLabel, ranges[axis]->max);
   }
   console.moveTo(15, PanelColumn);
   if (state.data.overLimit == 1) {

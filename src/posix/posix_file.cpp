@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstring>
 
 #include "console/cp437.hpp"
 #include "console/failure.hpp"
@@ -15,6 +16,8 @@ namespace hiscat {
 namespace {
 
 constexpr std::size_t BufferSize = 64 * 1024;
+
+[[noreturn]] void raiseSystemRefusal(int error) { raiseFailure(FailureNumber::FileNotFound, std::strerror(error)); }
 
 class PosixFile final : public ByteSource {
  public:
@@ -33,11 +36,10 @@ class PosixFile final : public ByteSource {
       // writer); it has no effect on reading a regular file.
       fd_ = ::open(name.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     } while (fd_ < 0 && errno == EINTR);
-    if (fd_ < 0) raiseFailure(FailureNumber::FileNotFound);
+    if (fd_ < 0) raiseSystemRefusal(errno);
     struct stat status {};
-    if (::fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode)) {
-      raiseFailure(FailureNumber::FileNotFound);
-    }
+    if (::fstat(fd_, &status) != 0) raiseSystemRefusal(errno);
+    if (!S_ISREG(status.st_mode)) raiseFailure(FailureNumber::FileNotFound, "not a regular file");
   }
 
   std::string_view nextBlock() override {
@@ -49,7 +51,7 @@ class PosixFile final : public ByteSource {
         ended_ = true;
         return {};
       }
-      if (errno != EINTR) raiseFailure(FailureNumber::FileNotFound);
+      if (errno != EINTR) raiseSystemRefusal(errno);
     }
   }
 
@@ -64,12 +66,15 @@ class PosixFile final : public ByteSource {
 std::unique_ptr<ByteSource> PosixFileOpener::open(const std::string& name) {
   // The system cannot be given a name holding a NUL; cutting it there would
   // open a different file.
-  if (name.empty() || name.find('\0') != std::string::npos) {
-    raiseFailure(FailureNumber::FileNotFound);
-  }
+  if (name.empty()) raiseSystemRefusal(ENOENT);
+  if (name.find('\0') != std::string::npos) raiseFailure(FailureNumber::FileNotFound, "the name holds a NUL byte");
   auto file = std::make_unique<PosixFile>();
-  file->openRegular(utf8Names_ ? cp437TextToUtf8(name) : name);
+  file->openRegular(systemName(name));
   return file;
+}
+
+std::string PosixFileOpener::systemName(const std::string& name) const {
+  return utf8Names_ ? cp437TextToUtf8(name) : name;
 }
 
 }  // namespace hiscat

@@ -1,110 +1,149 @@
 #include "transform/axis_transform.hpp"
 
+#include <array>
 #include <string_view>
 
 #include "console/arithmetic.hpp"
-#include "console/frames.hpp"
+#include "console/menu.hpp"
+#include "console/number_text.hpp"
 
 namespace hiscat {
 
 namespace {
 
+// Each label from column 36, its number in column 56; the exponent prompt
+// stands at the answer row and puts its name under the labels.
 constexpr int MenuColumn = 21;
-constexpr int AnswerRow = 17;
+constexpr MenuLayout TransformMenu{9, MenuColumn, 12, 36, 56, 17, MenuColumn};
 
-struct MenuTexts {
-  std::string_view title;
-  std::string_view none;
-  std::string_view log;
-  std::string_view ln;
-  std::string_view power;
-  std::string_view exponentPrompt;
+// The menu of both axes, in the order of its numbers; in a label '#' stands
+// for the axis's letter and '@' for its exponent's name. Enter is the first.
+struct TransformChoice {
+  AxisTransform::Kind kind;
+  std::string_view label;
 };
+constexpr std::array<TransformChoice, 4> Choices{{
+    {AxisTransform::Kind::None, "no [enter]"},
+    {AxisTransform::Kind::Log, "log(#)"},
+    {AxisTransform::Kind::Ln, "ln(#)"},
+    {AxisTransform::Kind::Power, "#^@"},
+}};
 
-// Each option line is 36 characters: its name from column 36, its digit in column 56.
-constexpr MenuTexts XMenu{
-    "transform x     ",
-    "               no [enter]          1",
-    "               log(x)              2",
-    "               ln(x)               3",
-    "               x^a                 4",
-    "               a ",
-};
-constexpr MenuTexts YMenu{
-    "transform y     ",
-    "               no [enter]          1",
-    "               log(y)              2",
-    "               ln(y)               3",
-    "               y^b                 4",
-    "               b ",
-};
+char letterOf(Axis axis) { return axis == Axis::X ? 'x' : 'y'; }
+char exponentNameOf(Axis axis) { return axis == Axis::X ? 'a' : 'b'; }
 
-void writeAt(Console& console, int row, std::string_view text) {
-  console.moveTo(row, MenuColumn);
-  console.writeLine(text);
+std::string withAxis(std::string_view label, Axis axis, std::string_view exponent) {
+  std::string text;
+  for (const char c : label) {
+    if (c == '#') {
+      text += letterOf(axis);
+    } else if (c == '@') {
+      text += exponent;
+    } else {
+      text += c;
+    }
+  }
+  return text;
 }
 
-void showMenu(Console& console, const MenuTexts& menu) {
-  console.clearScreen();
-  drawFrame(console, MenuFrame);
-  writeAt(console, 9, menu.title);
-  writeAt(console, 12, menu.none);
-  writeAt(console, 13, menu.log);
-  writeAt(console, 14, menu.ln);
-  writeAt(console, 15, menu.power);
+std::string_view trimmed(std::string_view text) {
+  const auto start = text.find_first_not_of(' ');
+  if (start == std::string_view::npos) return {};
+  return text.substr(start, text.find_last_not_of(' ') - start + 1);
+}
+
+struct AxisColumn {
+  Column& column;
+  const ValueRange& raw;
+  std::string& applied;
+};
+
+AxisColumn columnOf(RunState& state, Axis axis) {
+  if (axis == Axis::X) return {state.data.xColumn, state.rawX, state.step.xTransform};
+  return {state.data.yColumn, state.rawY, state.step.yTransform};
 }
 
 }  // namespace
 
+std::string transformLabel(Axis axis, const AxisTransform& transform) {
+  if (transform.kind == AxisTransform::Kind::None) return {};
+  for (const TransformChoice& choice : Choices) {
+    if (choice.kind == transform.kind) {
+      return withAxis(choice.label, axis, trimmed(formatSingle(transform.exponent)));
+    }
+  }
+  return {};
+}
+
 void offerTransforms(Console& console, RunState& state, PlotKind kind) {
   // The raw minima decide, so transforming x never changes whether y is offered.
-  if (state.rawX.min > 0.0f) {
-    AxisTransform transform = askTransform(console, state, Axis::X);
-    applyTransform(transform, state.data.xColumn, state.data.rowCount);
-  }
-  if (kind == PlotKind::Scatter && state.rawY.min > 0.0f) {
-    AxisTransform transform = askTransform(console, state, Axis::Y);
-    applyTransform(transform, state.data.yColumn, state.data.rowCount);
+  for (const Axis axis : {Axis::X, Axis::Y}) {
+    if (axis == Axis::Y && plotKindInfo(kind).axisCount < 2) break;
+    const AxisColumn target = columnOf(state, axis);
+    if (!(target.raw.min > 0.0f)) continue;
+    const AxisTransform transform = askTransform(console, state, axis);
+    state.step.stage = RunStep::Stage::Transforming;
+    state.step.transform = transformLabel(axis, transform);
+    state.step.axis = axis == Axis::X ? 0 : 1;
+    state.step.power = transform.kind == AxisTransform::Kind::Power;
+    applyTransform(transform, target.column, state.data.rowCount, state.step.row);
+    target.applied = state.step.transform;
   }
 }
 
 AxisTransform askTransform(Console& console, RunState& state, Axis axis) {
-  const MenuTexts& menu = axis == Axis::X ? XMenu : YMenu;
+  const std::string exponentName(1, exponentNameOf(axis));
+  std::array<std::string, Choices.size()> labels;
+  std::array<std::string_view, Choices.size()> items;
+  for (std::size_t k = 0; k < Choices.size(); ++k) {
+    labels[k] = withAxis(Choices[k].label, axis, exponentName);
+    items[k] = labels[k];
+  }
+  const std::string title = std::string("transform ") + letterOf(axis);
   for (;;) {
-    showMenu(console, menu);
-    console.moveTo(AnswerRow, MenuColumn);
-    state.menuAnswer = console.readText("");
+    state.menuAnswer = askMenu(console, TransformMenu, title, items);
     const std::string& answer = state.menuAnswer;
-    if (answer == "1" || answer.empty()) return AxisTransform{AxisTransform::Kind::None, 0.0f};
-    if (answer == "2") return AxisTransform{AxisTransform::Kind::Log, 0.0f};
-    if (answer == "3") return AxisTransform{AxisTransform::Kind::Ln, 0.0f};
-    if (answer == "4") {
-      // The prompt's leading blanks overwrite the "4" just typed.
-      console.moveTo(AnswerRow, MenuColumn);
-      float& exponent = axis == Axis::X ? state.xExponent : state.yExponent;
-      exponent = console.readNumber(menu.exponentPrompt);
-      return AxisTransform{AxisTransform::Kind::Power, exponent};
+    std::size_t chosen = Choices.size();
+    if (answer.empty()) chosen = 0;
+    if (answer.size() == 1 && answer[0] >= '1' && answer[0] < static_cast<char>('1' + Choices.size())) {
+      chosen = static_cast<std::size_t>(answer[0] - '1');
     }
+    if (chosen == Choices.size()) continue;
+    const AxisTransform::Kind kind = Choices[chosen].kind;
+    if (kind != AxisTransform::Kind::Power) return AxisTransform{kind, 0.0f};
+    // The prompt's leading blanks overwrite the number just typed.
+    console.moveTo(TransformMenu.answerRow, TransformMenu.answerColumn);
+    float& exponent = axis == Axis::X ? state.xExponent : state.yExponent;
+    const std::string prompt =
+        std::string(static_cast<std::size_t>(TransformMenu.itemColumn - TransformMenu.answerColumn), ' ') +
+        exponentName + ' ';
+    exponent = console.readNumber(prompt);
+    return AxisTransform{kind, exponent};
   }
 }
 
 void applyTransform(const AxisTransform& transform, Column& column, int count) {
+  int row = 0;
+  applyTransform(transform, column, count, row);
+}
+
+void applyTransform(const AxisTransform& transform, Column& column, int count, int& row) {
   switch (transform.kind) {
     case AxisTransform::Kind::None:
       return;
     case AxisTransform::Kind::Log: {
       const Extended ln10 = naturalLog(static_cast<Extended>(10.0f));
-      for (int i = 1; i <= count; ++i) {
-        column[i] = storeSingle(divide(naturalLog(column[i]), ln10));
+      for (row = 1; row <= count; ++row) {
+        column[row] = storeSingle(divide(naturalLog(column[row]), ln10));
       }
       return;
     }
     case AxisTransform::Kind::Ln:
-      for (int i = 1; i <= count; ++i) column[i] = storeSingle(naturalLog(column[i]));
+      for (row = 1; row <= count; ++row) column[row] = storeSingle(naturalLog(column[row]));
       return;
     case AxisTransform::Kind::Power:
-      for (int i = 1; i <= count; ++i) {
-        column[i] = storeSingle(power(column[i], transform.exponent));
+      for (row = 1; row <= count; ++row) {
+        column[row] = storeSingle(power(column[row], transform.exponent));
       }
       return;
   }

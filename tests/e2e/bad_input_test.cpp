@@ -101,7 +101,7 @@ TEST_P(Permission, AFileWithoutReadPermissionIsNotFound) {
     endWithBreak(session);
   } else {
     EXPECT_TRUE(showsScreen(session, withNotFound(plotMenu(), 18, "VALUES.TXT"), "after the menu"));
-    expectCleanEnd(session, 0);
+    expectCleanEnd(session, 2);
   }
 }
 
@@ -124,13 +124,13 @@ TEST(LongName, OfFourThousandCharactersIsNotFound) {
   expected.text(23, 1, std::string(16, 'A') + " not found");
   expected.cursorAt(24, 1);
   EXPECT_TRUE(showsScreen(session, expected, "after the menu"));
-  expectCleanEnd(session, 0);
+  expectCleanEnd(session, 2);
 }
 
 // Control bytes in a name given on the command line are shown as the glyphs
 // of their codes and never reach the terminal as controls. A name that is
 // no valid UTF-8, or holds a character the code page lacks (U+009B, the C1
-// CSI, as the bytes 194 155), is taken byte by byte as codes.
+// CSI, as the bytes 194 155), shows a '?' for each such byte or character.
 struct ControlNameCase {
   const char* name;
   std::string bytes;
@@ -153,7 +153,7 @@ TEST_P(ControlName, IsShownAsGlyphsAndSendsNoControl) {
   ASSERT_TRUE(showsScreen(session, menu, "of the plot menu"));
   session.send(Enter);
   EXPECT_TRUE(showsScreen(session, withNotFound(menu, 18, c.shown), "after the menu"));
-  expectCleanEnd(session, 0);
+  expectCleanEnd(session, 2);
   EXPECT_EQ(controlProblems(session.output()), "");
   std::string upper = c.bytes;
   for (char& ch : upper) {
@@ -172,8 +172,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ControlNameCase{"Bell", "ring\x07", "RING\u2022", {}},
                       // Upper-cased, "ESC [ 3 1 M" would even delete lines.
                       ControlNameCase{"CsiSequence", "x\x1b[31my", "X\u2190[31MY", {}},
-                      ControlNameCase{"RawByte155", "p\x9bq", "P\u00A2Q", {}},
-                      ControlNameCase{"Utf8OfU009B", "p\xc2\x9bq", "P\u252C\u00A2Q", {}},
+                      ControlNameCase{"RawByte155", "p\x9bq", "P?Q", {}},
+                      ControlNameCase{"Utf8OfU009B", "p\xc2\x9bq", "P?Q", {}},
                       // Outside UTF-8 a code that is no printable ASCII is a '?', or
                       // a line of the DEC set (194 is a box piece).
                       ControlNameCase{"AllInTheCLocale", "a\x1b[31m\x07\x9b\xc2\x9b" "b", "A?[31M??\u252C?B", CLocale}),
@@ -191,7 +191,7 @@ TEST(ControlNameTyped, IsShownAsGlyphsAndSendsNoControl) {
   ASSERT_TRUE(showsScreen(session, plotMenu(), "of the plot menu"));
   session.send(Enter);
   EXPECT_TRUE(showsScreen(session, withNotFound(plotMenu(), 18, "A\u263A\u2666\u2191B"), "after the menu"));
-  expectCleanEnd(session, 0);
+  expectCleanEnd(session, 2);
   EXPECT_EQ(controlProblems(session.output()), "");
   for (char control : {'\x01', '\x04', '\x18'}) {
     EXPECT_EQ(session.output().find(control), std::string::npos) << "byte " << static_cast<int>(control);
@@ -253,7 +253,7 @@ TEST_P(Content, EndsAsItShould) {
   session.send(c.plotAnswer + Enter);
   if (c.outcome == Outcome::NotFound) {
     EXPECT_TRUE(showsScreen(session, withNotFound(plotMenu(c.plotAnswer), 18, "DATA.TXT"), "after the menu"));
-    expectCleanEnd(session, 0);
+    expectCleanEnd(session, 2);
     return;
   }
   ASSERT_TRUE(showsScreen(session, transformMenu('x'), "of the x menu"));
@@ -328,7 +328,7 @@ TEST_P(Garbage, EndsWithTheMessageOrAPlot) {
   }
   RecordProperty("ending", ending);
   EXPECT_FALSE(ending.empty());
-  expectCleanEnd(session, 0);
+  expectCleanEnd(session, ending == "message" ? 2 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, Garbage, ::testing::Range(1, 9));

@@ -125,7 +125,7 @@ TEST(FilePrompt, ShowsThePromptAndAsksAgainAfterABlankAnswer) {
   ASSERT_TRUE(showsScreen(session, plotMenu(), "of the plot menu"));
   session.send(Enter);
   EXPECT_TRUE(showsScreen(session, withNotFound(plotMenu(), 18, "NOFILE.TXT"), "after the menu"));
-  expectCleanEnd(session, 0);
+  expectCleanEnd(session, 2);
 }
 
 // A name with letters beyond ASCII opens the same file whether it is typed
@@ -156,7 +156,7 @@ TEST(FileNames, BeyondAsciiOpenAlikeFromThePromptAndTheCommandLine) {
     ASSERT_TRUE(showsScreen(session, plotMenu(), "of the plot menu"));
     session.send(Enter);
     EXPECT_TRUE(showsScreen(session, withNotFound(plotMenu(), 18, "M\xc3\xbc" "DE.TXT"), "of the message"));
-    expectCleanEnd(session, 0);
+    expectCleanEnd(session, 2);
   }
 }
 
@@ -175,7 +175,7 @@ TEST(PlotMenu, IsShownAtOnceForAFileNameAndAgainAfterAnotherAnswer) {
   ASSERT_TRUE(showsScreen(session, plotMenu(), "after the answer x"));
   session.send(Enter);
   EXPECT_TRUE(showsScreen(session, withNotFound(plotMenu(), 18, "DATA.TXT"), "after Enter"));
-  expectCleanEnd(session, 0);
+  expectCleanEnd(session, 2);
 }
 
 TEST(PlotMenu, RedoFromStartAfterAnAnswerWithAComma) {
@@ -192,7 +192,7 @@ TEST(PlotMenu, RedoFromStartAfterAnAnswerWithAComma) {
   ASSERT_TRUE(showsScreen(session, redo, "after 1,2"));
   session.send(Enter);
   EXPECT_TRUE(showsScreen(session, withNotFound(redo, 21, "NOPE.TXT"), "after Enter at the new prompt"));
-  expectCleanEnd(session, 0);
+  expectCleanEnd(session, 2);
 }
 
 // Three rejected answers in a row: the third "Redo from start" lands on row
@@ -292,7 +292,7 @@ TEST_P(NotFound, WritesTheMessageBelowTheMenu) {
   ASSERT_TRUE(showsScreen(session, plotMenu(), "of the plot menu"));
   session.send(c.keys + Enter);
   EXPECT_TRUE(showsScreen(session, withNotFound(plotMenu(c.keys), 18, c.shown), "after the answer"));
-  expectCleanEnd(session, 0);
+  expectCleanEnd(session, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -382,7 +382,9 @@ class Refusal : public ::testing::TestWithParam<SmallTerminal> {};
 TEST_P(Refusal, TooSmallATerminalIsRefusedWithStatus1) {
   const SmallTerminal& size = GetParam();
   TempDir dir;
-  PtySession session(hiscat(dir, {}, size.rows, size.columns));
+  SessionOptions options = hiscat(dir, {}, size.rows, size.columns);
+  options.errorsToTerminal = true;
+  PtySession session(options);
   expectCleanEnd(session, 1);
   std::string text;  // the screen as one stream, rows unwrapped
   for (int r = 1; r <= session.rows(); ++r) {
@@ -567,7 +569,7 @@ TEST(HistogramRun, APowerThatOverflowsEndsWithTheMessageOnRow19) {
   session.send("2\r");
   EXPECT_TRUE(showsScreen(session, withNotFound(exponentPrompt('x', "2"), 19, "BIG.TXT"),
                           "after the exponent"));
-  expectCleanEnd(session, 0);
+  expectCleanEnd(session, 2);
 }
 
 struct LimitCase {
@@ -614,7 +616,7 @@ TEST(HistogramRun, AnEmptyFileFailsAfterTheTransformMenu) {
   session.send(Enter);
   // 0 / 0 for the first bar's top, on the screen cleared by the histogram.
   EXPECT_TRUE(showsScreen(session, withNotFound(ScreenPicture(), 2, "EMPTY.TXT"), "after the menu"));
-  expectCleanEnd(session, 0);
+  expectCleanEnd(session, 2);
 }
 
 TEST(ScatterRun, ThreePointsOnTheDiagonal) {

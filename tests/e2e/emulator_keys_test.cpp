@@ -27,7 +27,7 @@ TEST(EmulatorKeys, StEditingKeysAndKeypadEnterAnswerThePrompt) {
   ASSERT_TRUE(showsScreen(session, plotMenu(), "of the plot menu"));
   session.send("\n");
   EXPECT_TRUE(showsScreen(session, withNotFound(plotMenu(), 18, "XYB"), "after the menu"));
-  expectCleanEnd(session, 0);
+  expectCleanEnd(session, 2);
 }
 
 }  // namespace

@@ -79,7 +79,7 @@ TEST(Paste, Of64KiBIsTakenAtOnce) {
   expected.text(22, 1, std::string(15, 'X') + " not found");
   expected.cursorAt(23, 1);
   EXPECT_TRUE(showsScreen(session, expected, "after the menu"));
-  expectCleanEnd(session, 0);
+  expectCleanEnd(session, 2);
 }
 
 // Escape, then the rest of a sequence 30 ms later, is that sequence (Up: a
@@ -115,7 +115,7 @@ TEST(EscapeTiming, ThirtyMillisecondsIsOneKeyEightyAreTwo) {
   ASSERT_TRUE(showsScreen(*session, plotMenu(), "of the plot menu again after the answer x"));
   session->send(Enter);
   EXPECT_TRUE(showsScreen(*session, withNotFound(plotMenu(), 18, "NOPE.TXT"), "after the menu"));
-  expectCleanEnd(*session, 0);
+  expectCleanEnd(*session, 2);
 }
 
 }  // namespace

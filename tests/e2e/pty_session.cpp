@@ -208,6 +208,12 @@ PtySession::PtySession(SessionOptions options) : rows_(options.rows), columns_(o
     inputWrite_ = inputPipe[1];
   }
 
+  int errorPipe[2] = {-1, -1};
+  if (!options.errorsToTerminal) {
+    if (::pipe2(errorPipe, O_CLOEXEC) != 0) fail("pipe");
+    errorRead_ = errorPipe[0];
+  }
+
   std::vector<std::string> argvText;
   argvText.push_back(options.program);
   for (const auto& arg : options.args) argvText.push_back(arg);
@@ -246,7 +252,7 @@ PtySession::PtySession(SessionOptions options) : rows_(options.rows), columns_(o
     ::ioctl(slave, TIOCSCTTY, 0);
     ::dup2(options.inputFromPipe ? inputPipe[0] : slave, 0);
     ::dup2(slave, 1);
-    ::dup2(slave, 2);
+    ::dup2(options.errorsToTerminal ? slave : errorPipe[1], 2);
     if (slave > 2) ::close(slave);
     sigset_t none;
     sigemptyset(&none);
@@ -295,6 +301,10 @@ PtySession::PtySession(SessionOptions options) : rows_(options.rows), columns_(o
     ::fcntl(reportRead_, F_SETFL, ::fcntl(reportRead_, F_GETFL) | O_NONBLOCK);
   }
   if (options.inputFromPipe) ::close(inputPipe[0]);
+  if (errorRead_ >= 0) {
+    ::close(errorPipe[1]);
+    ::fcntl(errorRead_, F_SETFL, ::fcntl(errorRead_, F_GETFL) | O_NONBLOCK);
+  }
   ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
   if (inputWrite_ >= 0) ::fcntl(inputWrite_, F_SETFL, ::fcntl(inputWrite_, F_GETFL) | O_NONBLOCK);
 }
@@ -314,8 +324,24 @@ PtySession::~PtySession() {
     }
   }
   if (inputWrite_ >= 0) ::close(inputWrite_);
+  if (errorRead_ >= 0) ::close(errorRead_);
   if (master_ >= 0) ::close(master_);
   if (vt_ != nullptr) vterm_free(vt_);
+}
+
+const std::string& PtySession::errorOutput() {
+  char buffer[4096];
+  for (;;) {
+    if (errorRead_ < 0) break;
+    const ssize_t got = ::read(errorRead_, buffer, sizeof buffer);
+    if (got > 0) {
+      errorOutput_.append(buffer, static_cast<std::size_t>(got));
+      continue;
+    }
+    if (got < 0 && errno == EINTR) continue;
+    break;
+  }
+  return errorOutput_;
 }
 
 void PtySession::send(std::string_view bytes) {

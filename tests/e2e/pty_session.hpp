@@ -26,6 +26,10 @@ struct SessionOptions {
   // Standard input from a pipe instead of the terminal, so that the test can
   // end the input (closeInput); output still goes to the terminal.
   bool inputFromPipe = false;
+  // Standard error on the terminal, as a user has it. Otherwise it goes to
+  // a pipe of its own (errorOutput), so that a screen is the program's
+  // screen alone.
+  bool errorsToTerminal = false;
   // Bytes the terminal showed before the program started (fed to the
   // screen only, never to the program).
   std::string initialScreen;
@@ -127,6 +131,9 @@ class PtySession {
   termios modesNow() const;
   // Every byte the program wrote.
   const std::string& output() const { return output_; }
+  // Every byte the program wrote to standard error so far, when it has a
+  // pipe of its own.
+  const std::string& errorOutput();
 
  private:
   // Waits up to timeout for output; false once no more can come.
@@ -139,6 +146,8 @@ class PtySession {
   int columns_;
   int master_ = -1;
   int inputWrite_ = -1;  // pipe's write end when input comes from a pipe
+  int errorRead_ = -1;   // standard error's pipe, read end
+  std::string errorOutput_;
   pid_t pid_ = -1;
   bool outputClosed_ = false;
   std::optional<ExitStatus> status_;

@@ -45,11 +45,12 @@ TEST(CommandTail, JoinsArgumentsWithSingleBlanks) {
 class RunDriver : public ::testing::Test {
  protected:
   // Runs the program until it ends; end of the script also ends it.
-  void run(std::string_view tail) {
+  void run(std::string_view tail, int expectedStatus = ExitEnded) {
     try {
       runProgram(console, files, tail);
     } catch (const ProgramExit& exit) {
-      EXPECT_EQ(exit.status, 0);
+      EXPECT_EQ(exit.status, expectedStatus);
+      errorLines = exit.errorLines;
       return;
     }
   }
@@ -58,6 +59,7 @@ class RunDriver : public ::testing::Test {
   VirtualTerminal keys;
   Console console{keys};
   MemoryFiles files;
+  std::vector<std::string> errorLines;
 };
 
 // The help screen, whole, rows 1 to 19.
@@ -146,7 +148,8 @@ TEST_F(RunDriver, PlotMenuShowsAgainForOtherAnswers) {
 
 TEST_F(RunDriver, MissingFileIsReportedBelowTheMenu) {
   keys.enter();
-  run("missing.txt");
+  run("missing.txt", ExitFailed);
+  EXPECT_EQ(errorLines, std::vector<std::string>{"hiscat: missing.txt: cannot be opened (File not found)"});
   EXPECT_EQ(screenText(console.screen(), 16, 19),
             "                ║      ?                                      ║\n"
             "                ║                                             ║\n"
@@ -158,7 +161,7 @@ TEST_F(RunDriver, MissingFileIsReportedBelowTheMenu) {
 
 TEST_F(RunDriver, FailureMessageUpperCasesTheTypedName) {
   keys.type("nope.dat").enter().enter();
-  run("");
+  run("", ExitFailed);
   EXPECT_EQ(row(18).substr(0, 24), "file NOPE.DAT not found ");
 }
 

@@ -11,7 +11,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 cmake --install "$build" --prefix "$scratch/prefix" >"$scratch/log" 2>&1 || { cat "$scratch/log"; fail "cmake --install failed"; }
 
 [ -x "$scratch/prefix/bin/hiscat" ] || fail "no executable bin/hiscat"
-cmp -s "$scratch/prefix/share/man/man1/hiscat.1" "$source/man/hiscat.1" || fail "share/man/man1/hiscat.1 is not the manual page"
+cmp -s "$scratch/prefix/share/man/man1/hiscat.1" "$build/man/hiscat.1" || fail "share/man/man1/hiscat.1 is not the manual page"
 installed=$(cd "$scratch/prefix" && find . -type f | sort | tr '\n' ' ')
 [ "$installed" = "./bin/hiscat ./share/man/man1/hiscat.1 " ] || fail "installed files: $installed"
 echo "installed: $installed"

@@ -1,0 +1,27 @@
+#include "console/menu.hpp"
+
+#include "console/frames.hpp"
+
+namespace hiscat {
+
+std::string askMenu(Console& console, const MenuLayout& layout, std::string_view title,
+                    std::span<const std::string_view> items) {
+  console.clearScreen();
+  drawFrame(console, MenuFrame);
+  if (!title.empty()) {
+    console.moveTo(layout.titleRow, layout.titleColumn);
+    console.writeLine(title);
+  }
+  const auto gap = static_cast<std::size_t>(layout.numberColumn - layout.itemColumn);
+  for (std::size_t k = 0; k < items.size(); ++k) {
+    std::string line(items[k]);
+    line.resize(gap, ' ');
+    line += std::to_string(k + 1);
+    console.moveTo(layout.firstItemRow + static_cast<int>(k), layout.itemColumn);
+    console.writeLine(line);
+  }
+  console.moveTo(layout.answerRow, layout.answerColumn);
+  return console.readText("");
+}
+
+}  // namespace hiscat

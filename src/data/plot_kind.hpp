@@ -1,0 +1,39 @@
+#pragma once
+// The plot kinds, and what each needs from the rest of the run. A step that
+// depends on the kind asks its description here, so a new kind is one entry
+// here plus its drawing (plot/plots.hpp).
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+namespace hiscat {
+
+enum class PlotKind { Histogram, Scatter };
+
+struct PlotKindInfo {
+  PlotKind kind;
+  // The numbers the loader reads a row: x, then y.
+  int columnsPerRow;
+  // The axes that get a raw range, a transform menu and the panel's
+  // minimum and maximum rows: x, or x and y.
+  int axisCount;
+  // The plot menu's item; the first kind is also the menu's Enter answer.
+  std::string_view menuLabel;
+  // The kind in running text ("a scatter plot reads two a row").
+  std::string_view name;
+};
+
+// In the order of the plot menu.
+inline constexpr std::array<PlotKindInfo, 2> PlotKinds{{
+    {PlotKind::Histogram, 1, 1, "histogram [enter]", "histogram"},
+    {PlotKind::Scatter, 2, 2, "scatter plot", "scatter plot"},
+}};
+
+constexpr const PlotKindInfo& plotKindInfo(PlotKind kind) {
+  return PlotKinds[static_cast<std::size_t>(kind)];
+}
+static_assert(PlotKinds[0].kind == PlotKind::Histogram && PlotKinds[1].kind == PlotKind::Scatter,
+              "PlotKinds is indexed by PlotKind");
+
+}  // namespace hiscat

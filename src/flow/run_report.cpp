@@ -1,0 +1,191 @@
+#include "flow/run_report.hpp"
+
+#include <array>
+#include <cstddef>
+
+#include "console/number_text.hpp"
+
+namespace hiscat {
+
+namespace {
+
+constexpr std::size_t LongestQuote = 40;
+
+std::string_view trimmed(std::string_view text) {
+  const auto start = text.find_first_not_of(' ');
+  if (start == std::string_view::npos) return {};
+  return text.substr(start, text.find_last_not_of(' ') - start + 1);
+}
+
+std::string numberText(float value) { return std::string(trimmed(formatSingle(value))); }
+
+// A count with its noun: "1 row", "3 rows".
+std::string counted(long count, std::string_view noun) {
+  std::string text = std::to_string(count) + ' ' + std::string(noun);
+  if (count != 1) text += 's';
+  return text;
+}
+
+std::string_view numberWord(int n) {
+  constexpr std::array<std::string_view, 4> Words{"no", "one", "two", "three"};
+  return n >= 0 && n < static_cast<int>(Words.size()) ? Words[static_cast<std::size_t>(n)] : "more";
+}
+
+// A text from the file as it is shown: at most LongestQuote bytes.
+std::string shortened(std::string_view text) {
+  if (text.size() <= LongestQuote) return std::string(text);
+  return std::string(text.substr(0, LongestQuote)) + "…";
+}
+std::string quoted(std::string_view text) { return "\"" + shortened(text) + "\""; }
+
+std::string bracketed(FailureNumber number) { return " (" + std::string(failureMessage(number)) + ")"; }
+
+std::string linePlace(int line) { return line > 0 ? "line " + std::to_string(line) + ": " : std::string(); }
+
+char axisLetter(int axis) { return axis == 0 ? 'x' : 'y'; }
+
+const ValueRange& plottedRange(const RunState& state, int axis) {
+  return axis == 0 ? state.plotX : state.plotY;
+}
+const Column& columnOf(const RunState& state, int axis) {
+  return axis == 0 ? state.data.xColumn : state.data.yColumn;
+}
+const std::string& appliedTransform(const RunState& state, int axis) {
+  return axis == 0 ? state.step.xTransform : state.step.yTransform;
+}
+
+// What reading the data could not do.
+std::string loadingWords(FailureNumber number, std::string_view detail, const RunState& state,
+                         PlotKind kind) {
+  const DataFacts& facts = state.dataFacts;
+  const std::string place = linePlace(facts.failedLine);
+  const std::string field = shortened(facts.failedField);
+  switch (number) {
+    case FailureNumber::FileNotFound:
+      // The system's words stand alone.
+      if (!detail.empty()) return std::string(detail);
+      return "cannot be opened" + bracketed(number);
+    case FailureNumber::InputPastEndOfFile: {
+      const PlotKindInfo& info = plotKindInfo(kind);
+      const int rows = state.data.rowCount;
+      const std::string found =
+          facts.numbersFound >= 0
+              ? counted(facts.numbersFound, "number")
+              : "fewer than " + counted(static_cast<long>(rows) * info.columnsPerRow, "number");
+      return "the numbers ran out: a " + std::string(info.name) + " reads " +
+             std::string(numberWord(info.columnsPerRow)) + " a row, and the file holds " + found + " for " +
+             counted(rows, "row") + bracketed(number);
+    }
+    case FailureNumber::Overflow:
+      if (field.empty()) {
+        return place + "a number in the file is too large for single precision" + bracketed(number);
+      }
+      return place + field + " is too large for single precision" + bracketed(number);
+    case FailureNumber::TypeMismatch:
+      return place + (field.empty() ? std::string("a number in the file") : field) +
+             " does not fit the type its suffix names" + bracketed(number);
+    case FailureNumber::StringTooLong:
+      if (facts.failedLine > 0) return place + "longer than 32767 bytes" + bracketed(number);
+      return "a line or a field is longer than 32767 bytes" + bracketed(number);
+    default:
+      if (!detail.empty()) return std::string(detail) + bracketed(number);
+      return "reading the data failed" + bracketed(number);
+  }
+}
+
+// What the plot could not draw: for these data, a range of no width.
+std::string plottingWords(FailureNumber number, const RunState& state, PlotKind kind) {
+  const PlotKindInfo& info = plotKindInfo(kind);
+  const int rows = state.data.rowCount;
+  const bool noWidth = number == FailureNumber::Overflow || number == FailureNumber::DivisionByZero;
+  if (noWidth && rows == 0) {
+    return "no rows to draw: the file is empty or its first line is blank" + bracketed(number);
+  }
+  for (int axis = 0; noWidth && axis < info.axisCount; ++axis) {
+    const ValueRange& range = plottedRange(state, axis);
+    if (range.min != range.max) continue;
+    const char letter = axisLetter(axis);
+    const std::string needs =
+        ": a " + std::string(info.name) + " needs " +
+        (info.axisCount > 1 ? std::string(1, letter) + " values" : std::string("values")) + " that differ" +
+        bracketed(number);
+    if (rows == 1) return "the file holds one row" + needs;
+    const std::string& applied = appliedTransform(state, axis);
+    return "all " + std::to_string(rows) + ' ' + letter + " values are " + numberText(range.min) +
+           (applied.empty() ? std::string() : " after " + applied) + needs;
+  }
+  return "drawing the " + std::string(info.name) + " failed" + bracketed(number);
+}
+
+// What a transform could not compute; named by the transform, not the file.
+std::string transformingWords(FailureNumber number, const RunState& state) {
+  const RunStep& step = state.step;
+  const int row = step.row;
+  if (row < 1 || row > state.data.rowCount)
+    return step.transform + ": the transform failed" + bracketed(number);
+  // The failing row was not stored: it still holds the value before the transform.
+  const std::string value = numberText(columnOf(state, step.axis)[row]);
+  if (step.power && number == FailureNumber::Overflow) {
+    const float exponent = step.axis == 0 ? state.xExponent : state.yExponent;
+    return step.transform + ": " + value + " to the power " + numberText(exponent) +
+           " overflows single precision" + bracketed(number);
+  }
+  return step.transform + ": the transform of " + value + " failed" + bracketed(number);
+}
+
+std::string noteWords(const DataNote& note, PlotKind kind) {
+  const std::string place = linePlace(note.line);
+  switch (note.kind) {
+    case DataNote::Kind::NoNumber:
+      return place + quoted(note.text) + " holds no number and was read as 0";
+    case DataNote::Kind::TextIgnored:
+      return place + quoted(note.text) + " after the number was ignored";
+    case DataNote::Kind::RowsAfterBlank:
+      return place + "a blank line ends the rows; " +
+             (note.count > 0 ? "the " + counted(note.count, "line") + " after it were"
+                             : std::string("what follows was")) +
+             " not read";
+    case DataNote::Kind::RowsPastLimit:
+      return place + "only the first 1500 rows are read; " +
+             (note.count > 0 ? counted(note.count, "more line") + " were" : std::string("the rest was")) +
+             " not read";
+    case DataNote::Kind::NumbersInLine: {
+      const PlotKindInfo& info = plotKindInfo(kind);
+      return place + counted(note.count, "number") + ", and a " + std::string(info.name) + " reads " +
+             std::string(numberWord(info.columnsPerRow)) + " a row";
+    }
+  }
+  return place + "read, but probably not as meant";
+}
+
+}  // namespace
+
+std::string failureLine(FailureNumber number, std::string_view detail, const RunState& state, PlotKind kind,
+                        std::string_view name) {
+  const std::string file = "hiscat: " + std::string(name) + ": ";
+  if (number == FailureNumber::OutOfMemory) return file + "no memory left" + bracketed(number);
+  switch (state.step.stage) {
+    case RunStep::Stage::Loading:
+      return file + loadingWords(number, detail, state, kind);
+    case RunStep::Stage::Transforming:
+      return "hiscat: " + transformingWords(number, state);
+    case RunStep::Stage::Plotting:
+      return file + plottingWords(number, state, kind);
+  }
+  return file + "the run failed" + bracketed(number);
+}
+
+std::vector<std::string> dataNoteLines(const RunState& state, PlotKind kind, std::string_view name) {
+  const std::vector<DataNote>& notes = state.dataFacts.notes;
+  std::vector<std::string> lines;
+  const std::size_t shown = std::min<std::size_t>(notes.size(), MaxNoteLines);
+  for (std::size_t k = 0; k < shown; ++k) {
+    lines.push_back("hiscat: " + std::string(name) + ": " + noteWords(notes[k], kind));
+  }
+  if (notes.size() > shown)
+    lines.push_back("hiscat: " + std::string(name) + ": … and " + std::to_string(notes.size() - shown) +
+                    " more");
+  return lines;
+}
+
+}  // namespace hiscat
