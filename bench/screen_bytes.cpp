@@ -17,7 +17,7 @@
 #include "console/failure.hpp"
 #include "console/key_decoder.hpp"
 #include "console/render.hpp"
-#include "console/render_cost.hpp"
+#include "support/least_bytes.hpp"
 #include "posix/posix_file.hpp"
 #include "flow/run_driver.hpp"
 
