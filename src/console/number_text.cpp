@@ -28,20 +28,24 @@ struct DecimalDigits {
 // The first 17 significant digits of the exact decimal expansion of a
 // finite, nonzero magnitude. A single has at most 112 significant decimal
 // digits, so 120 after the first are exact; to_chars writes them as
-// "d.ddd...de+XX".
+// "d.ddd...de+XX", the exponent right after the last digit.
 DecimalDigits exactDigits(float magnitude) {
-  std::array<char, 160> text{};
+  constexpr int Precision = 120;
+  constexpr std::size_t ExponentMark = 2 + Precision;  // past "d." and the digits
+  std::array<char, ExponentMark + 8> text{};
   const auto written = std::to_chars(text.data(), text.data() + text.size(), static_cast<double>(magnitude),
-                                     std::chars_format::scientific, 120);
-  if (written.ec != std::errc{}) throw std::logic_error("formatSingle: no room for the exact digits");
+                                     std::chars_format::scientific, Precision);
+  if (written.ec != std::errc{} || text[ExponentMark] != 'e') {
+    throw std::logic_error("formatSingle: the exact digits are not where they belong");
+  }
   DecimalDigits number;
   number.digits[0] = text[0];
-  std::copy_n(text.data() + 2, number.digits.size() - 1, number.digits.data() + 1);  // past the point
+  std::copy_n(text.data() + 2, number.digits.size() - 1, number.digits.data() + 1);
   number.count = static_cast<int>(number.digits.size());
-  const char* exponent = std::find(text.data(), written.ptr, 'e') + 1;
-  if (exponent < written.ptr && *exponent == '+') ++exponent;
+  const char* exponent = text.data() + ExponentMark + 1;
+  if (*exponent == '+') ++exponent;
   if (std::from_chars(exponent, written.ptr, number.decade).ec != std::errc{}) {
-    throw std::logic_error("formatSingle: no exponent in the exact digits");
+    throw std::logic_error("formatSingle: no exponent after the exact digits");
   }
   return number;
 }
