@@ -302,6 +302,12 @@ TEST(RenderBytes, WhatTypicalEditsCost) {
   erased.moveTo(16, 33);
   erased.writeChar(' ');
   erased.placeCursor(16, 33);
+  // Two keys in one frame, Home and a character: the cursor moves, then
+  // the character is written where the cursor ends, so nothing is hidden.
+  Screen overtyped = typedPrompt();
+  overtyped.moveTo(16, 31);
+  overtyped.writeChar('X');
+  overtyped.placeCursor(16, 32);
   Screen atEdge = typedPrompt();
   atEdge.placeCursor(16, 80);
   Screen pastEdge = atEdge;
@@ -312,6 +318,8 @@ TEST(RenderBytes, WhatTypicalEditsCost) {
       {"a typed character in insert mode", insertBefore, CursorShape::Block, inserted, CursorShape::Block,
        "\x1b[?25lxbc\x1b[2D\x1b[?25h"},
       {"Backspace", typedPrompt(), CursorShape::Underline, erased, CursorShape::Underline, "\x1b[D\x1b[48X"},
+      {"Home and a character", typedPrompt(), CursorShape::Underline, overtyped, CursorShape::Underline,
+       "\x1b[3DX"},
       {"a typed character in column 80", atEdge, CursorShape::Underline, pastEdge, CursorShape::Underline,
        "\x1b[?25le\x1b[17H\x1b[?25h"},
       // Two rows of 19 cells again: the first in the pen the last frame left,
