@@ -54,24 +54,23 @@ DecimalDigits exactDigits(float magnitude) {
 // dropped alone decides, and drops trailing zeros. A carry out of the first
 // digit leaves a single 1 one decade higher.
 void roundTo(DecimalDigits& number, int kept) {
+  char* digits = number.digits.data();
   if (number.count > kept) {
-    const bool up = number.digits[static_cast<std::size_t>(kept)] >= '5';
+    const bool up = digits[kept] >= '5';
     number.count = kept;
     if (up) {
       int i = kept - 1;
-      for (; i >= 0 && number.digits[static_cast<std::size_t>(i)] == '9'; --i) {
-        number.digits[static_cast<std::size_t>(i)] = '0';
-      }
+      for (; i >= 0 && digits[i] == '9'; --i) digits[i] = '0';
       if (i >= 0) {
-        ++number.digits[static_cast<std::size_t>(i)];
+        ++digits[i];
       } else {
-        number.digits[0] = '1';
+        digits[0] = '1';
         number.count = 1;
         ++number.decade;
       }
     }
   }
-  while (number.count > 1 && number.digits[static_cast<std::size_t>(number.count - 1)] == '0') --number.count;
+  while (number.count > 1 && digits[number.count - 1] == '0') --number.count;
 }
 
 // The digits a single shows: 16 significant digits by the exact 17th, then
