@@ -124,7 +124,7 @@ void RenderFullScreen(benchmark::State& bench, PlotKind kind) {
   const Screen screen = plotScreen(kind);
   std::size_t bytes = 0;
   for (auto _ : bench) {
-    std::string out = renderDiff(nullptr, screen, CursorShape::Hidden, GlyphMode::Utf8);
+    std::string out = Renderer(GlyphMode::Utf8).frame(screen, CursorShape::Hidden);
     bytes = out.size();
     benchmark::DoNotOptimize(out.data());
   }

@@ -17,9 +17,9 @@
 #include "console/failure.hpp"
 #include "console/key_decoder.hpp"
 #include "console/render.hpp"
-#include "console/render_cost.hpp"
-#include "posix/posix_file.hpp"
 #include "flow/run_driver.hpp"
+#include "posix/posix_file.hpp"
+#include "support/least_bytes.hpp"
 
 namespace {
 

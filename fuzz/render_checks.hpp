@@ -3,7 +3,10 @@
 // tells control sequences from cell characters, refuses every byte a cell
 // must never carry (below 32, 127, and in UTF-8 the C1 controls U+0080 to
 // U+009F), and checks that the frame leaves each known cell showing its glyph.
+// An erase (ESC [ n X) blanks cells in the pen's background and drops the
+// blink, so it must stay within the row and fit the cells it blanks.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -29,7 +32,7 @@ class TerminalModel {
     while (at_ < bytes_.size()) {
       const auto b = static_cast<std::uint8_t>(bytes_[at_]);
       if (b == 0x1b) {
-        escape();
+        escape(wanted);
       } else {
         cellCharacter(wanted);
       }
@@ -62,7 +65,7 @@ class TerminalModel {
     return static_cast<std::uint8_t>(bytes_[at_++]);
   }
 
-  void escape() {
+  void escape(const Screen& wanted) {
     ++at_;
     const std::uint8_t kind = byte();
     if (kind == '(') {
@@ -121,6 +124,10 @@ class TerminalModel {
         break;
       case 'm':
         require(parameters.find_first_not_of("0123456789;") == std::string::npos, "colours are plain SGR parameters");
+        penColours(parameters);
+        break;
+      case 'X':
+        erase(number(parameters, 1), wanted);
         break;
       case 'q':
         require(intermediates == " " && (parameters == "1" || parameters == "3"), "block or underline cursor");
@@ -128,6 +135,33 @@ class TerminalModel {
         break;
       default:
         broken("an unexpected control sequence");
+    }
+  }
+
+  // The background of the pen: SGR 0 resets it, 40 to 47 set it.
+  void penColours(const std::string& parameters) {
+    if (parameters.empty()) background_ = -1;
+    std::size_t from = 0;
+    while (from <= parameters.size()) {
+      const std::size_t to = std::min(parameters.find(';', from), parameters.size());
+      const int value = number(parameters.substr(from, to - from), 0);
+      if (value == 0) background_ = -1;
+      if (value >= 40 && value <= 47) background_ = value - 40;
+      from = to + 1;
+    }
+  }
+
+  void erase(int count, const Screen& wanted) {
+    require(row_ != 0, "an erase starts from a known place");
+    require(count >= 1 && column_ + count - 1 <= Screen::Columns, "an erase stays inside the 80 x 25 cells");
+    // DOS colour 0..7 to the terminal's colour order.
+    constexpr int terminalColour[] = {0, 4, 2, 6, 1, 5, 3, 7};
+    for (int column = column_; column < column_ + count; ++column) {
+      const Cell& cell = wanted.cell(row_, column);
+      require(cell.known, "only known cells are sent");
+      require(cell.code == ' ' && cell.foreground < 16 && terminalColour[cell.background & 7] == background_,
+              "an erased cell is a blank in the pen's background, not blinking");
+      cells_[index(row_, column)] = pack(false, " ");
     }
   }
 
@@ -204,6 +238,7 @@ class TerminalModel {
   int row_ = 0;  // 0: not placed since the last write past column 80
   int column_ = 0;
   bool graphics_ = false;
+  int background_ = -1;  // the pen's, in the terminal's order; -1: the default
   // The terminal's cursor, which lasts from frame to frame.
   bool cursorShown_ = false;
   CursorShape shape_ = CursorShape::Hidden;  // Hidden: not set yet

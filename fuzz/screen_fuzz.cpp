@@ -21,7 +21,7 @@ using hiscat::fuzz::require;
 
 // One renderer and the terminal it draws on.
 struct Display {
-  explicit Display(GlyphMode mode) : renderer(mode), terminal(mode) {}
+  explicit Display(GlyphMode mode) : mode(mode), renderer(mode), terminal(mode) {}
 
   void frame(const hiscat::Screen& screen, CursorShape cursor) {
     const std::string bytes = renderer.frame(screen, cursor);
@@ -36,6 +36,10 @@ struct Display {
     if (last) terminal.apply(bytes, *last, lastCursor);
   }
 
+  // A renderer that knows nothing of the terminal, which keeps its picture.
+  void freshRenderer() { renderer = hiscat::Renderer(mode); }
+
+  GlyphMode mode;
   hiscat::Renderer renderer;
   hiscat::fuzz::TerminalModel terminal;
   std::optional<hiscat::Screen> last;
@@ -82,8 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           dec.repaint();
           break;
         case 11:
-          utf8.renderer.forget();
-          dec.renderer.forget();
+          utf8.freshRenderer();
+          dec.freshRenderer();
           break;
       }
     } catch (const hiscat::Failure& failure) {

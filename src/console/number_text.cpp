@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <stdexcept>
 #include <system_error>
 
 #include "console/failure.hpp"
@@ -16,23 +17,104 @@ namespace {
 
 // ---- Writing numbers --------------------------------------------------------
 
-// Adds one to the last digit of digits[0..count), carrying leftwards. Returns
-// true when the carry runs out of the first digit: the digits are then all
-// zeros and the caller writes a single 1 one decade higher.
-bool incrementDigits(char* digits, int count) {
-  for (int i = count - 1; i >= 0; --i) {
-    if (digits[i] != '9') {
-      ++digits[i];
-      return false;
-    }
-    digits[i] = '0';
+// A nonzero magnitude as decimal digits: d.ddd... x 10^decade, `count`
+// significant digits, at least one.
+struct DecimalDigits {
+  std::array<char, 17> digits{};
+  int count = 0;
+  int decade = 0;
+};
+
+// The first 17 significant digits of the exact decimal expansion of a
+// finite, nonzero magnitude. A single has at most 112 significant decimal
+// digits, so 120 after the first are exact; to_chars writes them as
+// "d.ddd...de+XX", the exponent right after the last digit.
+DecimalDigits exactDigits(float magnitude) {
+  constexpr int Precision = 120;
+  constexpr std::size_t ExponentMark = 2 + Precision;  // past "d." and the digits
+  std::array<char, ExponentMark + 8> text{};
+  const auto written = std::to_chars(text.data(), text.data() + text.size(), static_cast<double>(magnitude),
+                                     std::chars_format::scientific, Precision);
+  if (written.ec != std::errc{} || text[ExponentMark] != 'e') {
+    throw std::logic_error("formatSingle: the exact digits are not where they belong");
   }
-  return true;
+  DecimalDigits number;
+  number.digits[0] = text[0];
+  std::copy_n(text.data() + 2, number.digits.size() - 1, number.digits.data() + 1);
+  number.count = static_cast<int>(number.digits.size());
+  const char* exponent = text.data() + ExponentMark + 1;
+  if (*exponent == '+') ++exponent;
+  if (std::from_chars(exponent, written.ptr, number.decade).ec != std::errc{}) {
+    throw std::logic_error("formatSingle: no exponent after the exact digits");
+  }
+  return number;
 }
 
-int withoutTrailingZeros(const char* digits, int count) {
-  while (count > 1 && digits[count - 1] == '0') --count;
-  return count;
+// Keeps at most `kept` significant digits, halves up as the first digit
+// dropped alone decides, and drops trailing zeros. A carry out of the first
+// digit leaves a single 1 one decade higher.
+void roundTo(DecimalDigits& number, int kept) {
+  char* digits = number.digits.data();
+  if (number.count > kept) {
+    const bool up = digits[kept] >= '5';
+    number.count = kept;
+    if (up) {
+      int i = kept - 1;
+      for (; i >= 0 && digits[i] == '9'; --i) digits[i] = '0';
+      if (i >= 0) {
+        ++digits[i];
+      } else {
+        digits[0] = '1';
+        number.count = 1;
+        ++number.decade;
+      }
+    }
+  }
+  while (number.count > 1 && digits[number.count - 1] == '0') --number.count;
+}
+
+// The digits a single shows: 16 significant digits by the exact 17th, then
+// 7 by the 8th of those 16 alone (two roundings, as the screen has them).
+DecimalDigits shownDigits(float magnitude) {
+  DecimalDigits number = exactDigits(magnitude);
+  roundTo(number, 16);
+  roundTo(number, 7);
+  return number;
+}
+
+void appendDigits(std::string& text, const DecimalDigits& number, int from, int to) {
+  text.append(number.digits.data() + from, static_cast<std::size_t>(to - from));
+}
+
+// "1500", "2.5", ".000125": the point where it falls, zeros up to it.
+void appendFixed(std::string& text, const DecimalDigits& number) {
+  const int beforePoint = number.decade + 1;
+  if (beforePoint <= 0) {
+    text += '.';
+    text.append(static_cast<std::size_t>(-beforePoint), '0');
+    appendDigits(text, number, 0, number.count);
+  } else if (beforePoint < number.count) {
+    appendDigits(text, number, 0, beforePoint);
+    text += '.';
+    appendDigits(text, number, beforePoint, number.count);
+  } else {
+    appendDigits(text, number, 0, number.count);
+    text.append(static_cast<std::size_t>(beforePoint - number.count), '0');
+  }
+}
+
+// "1.234568E+07", "5E-08": one digit before the point, a two-digit decade.
+void appendExponent(std::string& text, const DecimalDigits& number) {
+  text += number.digits[0];
+  if (number.count > 1) {
+    text += '.';
+    appendDigits(text, number, 1, number.count);
+  }
+  text += 'E';
+  text += number.decade < 0 ? '-' : '+';
+  const int shown = number.decade < 0 ? -number.decade : number.decade;
+  text += static_cast<char>('0' + shown / 10);
+  text += static_cast<char>('0' + shown % 10);
 }
 
 }  // namespace
@@ -46,71 +128,13 @@ std::string formatSingle(float value) {
   if (std::isnan(value)) return " NAN ";
   if (std::isinf(value)) return text + "INF ";
 
-  // Exact decimal expansion of the magnitude: a single has at most 112
-  // significant decimal digits, so 120 digits after the first are exact.
-  std::array<char, 160> exact{};
-  double magnitude = std::fabs(static_cast<double>(value));
-  auto [end, error] = std::to_chars(exact.data(), exact.data() + exact.size(), magnitude,
-                                    std::chars_format::scientific, 120);
-  (void)error;  // the buffer is large enough
-  // exact holds "d.ddd...de±XX": the first 17 digits decide both roundings.
-  std::array<char, 17> digits{};
-  digits[0] = exact[0];
-  for (int i = 1; i < 17; ++i) digits[i] = exact[i + 1];
-  int decade = 0;  // |value| = d.ddd... x 10^decade
-  {
-    const char* exponentText = exact.data() + 123;  // just past the 'e'
-    if (*exponentText == '+') ++exponentText;
-    std::from_chars(exponentText, end, decade);
-  }
-
-  // 16 significant digits, halves up: the exact 17th digit decides.
-  int count = 16;
-  if (digits[16] >= '5' && incrementDigits(digits.data(), 16)) {
-    digits[0] = '1';
-    count = 1;
-    ++decade;
-  }
-  count = withoutTrailingZeros(digits.data(), count);
-  // 7 significant digits, deciding by the 8th digit alone.
-  if (count > 7) {
-    bool carriedOut = digits[7] >= '5' && incrementDigits(digits.data(), 7);
-    count = 7;
-    if (carriedOut) {
-      digits[0] = '1';
-      count = 1;
-      ++decade;
-    }
-    count = withoutTrailingZeros(digits.data(), count);
-  }
-
-  // |value| = D x 10^lastPlace with D the count digits.
-  int lastPlace = decade - count + 1;
-  int beforePoint = decade + 1;
-  if (lastPlace >= -7 && beforePoint <= 7) {
-    if (beforePoint <= 0) {
-      text += '.';
-      text.append(static_cast<std::size_t>(-beforePoint), '0');
-      text.append(digits.data(), static_cast<std::size_t>(count));
-    } else if (beforePoint < count) {
-      text.append(digits.data(), static_cast<std::size_t>(beforePoint));
-      text += '.';
-      text.append(digits.data() + beforePoint, static_cast<std::size_t>(count - beforePoint));
-    } else {
-      text.append(digits.data(), static_cast<std::size_t>(count));
-      text.append(static_cast<std::size_t>(beforePoint - count), '0');
-    }
+  const DecimalDigits number = shownDigits(std::fabs(value));
+  // Fixed form while every digit lies within 7 places of the point.
+  const int lastPlace = number.decade - number.count + 1;
+  if (lastPlace >= -7 && number.decade < 7) {
+    appendFixed(text, number);
   } else {
-    text += digits[0];
-    if (count > 1) {
-      text += '.';
-      text.append(digits.data() + 1, static_cast<std::size_t>(count - 1));
-    }
-    text += 'E';
-    text += decade < 0 ? '-' : '+';
-    int shown = decade < 0 ? -decade : decade;
-    text += static_cast<char>('0' + shown / 10);
-    text += static_cast<char>('0' + shown % 10);
+    appendExponent(text, number);
   }
   text += ' ';
   return text;

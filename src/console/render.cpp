@@ -16,6 +16,8 @@ namespace {
 //   ESC [ 0 ; ... m    colours, from the default pen
 //   ESC [ 3 q / 1 q    underline / block cursor
 //   ESC ( 0 / ESC ( B  DEC special graphics / ASCII into G0
+//   ESC [ n X          erase n cells from the cursor on, in the pen's
+//                      background, the cursor staying put
 constexpr std::string_view HideCursor = "\x1b[?25l";
 constexpr std::string_view ShowCursor = "\x1b[?25h";
 constexpr std::string_view UnderlineCursor = "\x1b[3 q";
@@ -64,7 +66,6 @@ class FrameWriter {
     foreground_ = state.foreground;
     background_ = state.background;
     graphics_ = state.graphics;
-    relativeRows_ = true;
   }
   // What the terminal holds after the bytes so far.
   void saveTo(TerminalState& state) const {
@@ -74,24 +75,27 @@ class FrameWriter {
     state.background = background_;
     state.graphics = graphics_;
   }
-  // Whether a cursor move has been sent (not counting characters written).
-  bool moved() const { return moved_; }
-  bool wroteCells() const { return wroteCells_; }
+  // Whether the cursor was moved after a cell had changed: it then stood,
+  // between two sequences, somewhere other than where the frame leaves it.
+  bool strayed() const { return strayed_; }
 
-  void put(int row, int column, const Cell& cell) {
-    if (row != row_ || column != column_) {
-      if (row == row_ && column_ != 0 && column > column_) {
-        if (!fillGap(row, column)) moveRight(column - column_);
-      } else if (relativeRows_) {
-        travel(row, column);
-      } else {
-        moveTo(row, column);
+  // The cells of one row that differ from `shown` (every known cell when
+  // nothing is shown). A changed cell that begins a blank rest of the row
+  // is erased with the rest instead of written: an erase clears what a
+  // glyph next door may have left in the cell (xterm's shade bleeds into
+  // its neighbour), and it is short. ECH stops at column 80 of its own, so
+  // a wider terminal keeps what lies right of it.
+  void sendRow(int row, const Screen* shown) {
+    const int blankFrom = blankRestOf(row);
+    for (int column = 1; column <= Screen::Columns; ++column) {
+      const Cell& cell = wanted_.cell(row, column);
+      if (!cell.known || (shown != nullptr && shown->cell(row, column) == cell)) continue;
+      if (column >= blankFrom) {
+        erase(row, column);
+        return;
       }
+      put(row, column, cell);
     }
-    pen(cell.foreground, cell.background);
-    glyph(cell.code);
-    step(column);
-    wroteCells_ = true;
   }
 
   void finish(CellPosition at, CursorShape cursor) {
@@ -113,7 +117,7 @@ class FrameWriter {
       const int right = column - column_;
       const std::size_t vertical = down == 0 ? 0 : rightMoveSize(down > 0 ? down : -down);
       const std::size_t horizontal = right == 0 ? 0 : rightMoveSize(right > 0 ? right : -right);
-      if ((relativeRows_ || down == 0) && vertical + horizontal < absoluteMoveSize(row, column)) {
+      if (vertical + horizontal < absoluteMoveSize(row, column)) {
         if (down != 0) counted(down > 0 ? down : -down, down > 0 ? 'B' : 'A');
         if (right != 0) counted(right > 0 ? right : -right, right > 0 ? 'C' : 'D');
         row_ = row;
@@ -140,6 +144,46 @@ class FrameWriter {
     if (column == Screen::Columns) row_ = 0;
   }
 
+  // The first column of the row's blank rest (81 when column 80 is not
+  // blank): known blanks in one pen up to column 80. Blinking blanks are
+  // left to be written, as an erase keeps only the colours.
+  int blankRestOf(int row) const {
+    const Cell& last = wanted_.cell(row, Screen::Columns);
+    if (!last.known || last.code != ' ' || last.foreground >= 16) return Screen::Columns + 1;
+    int column = Screen::Columns;
+    while (column > 1 && wanted_.cell(row, column - 1) == last) --column;
+    return column;
+  }
+
+  void reach(int row, int column) {
+    if (row == row_ && column == column_) return;
+    if (row == row_ && column_ != 0 && column > column_) {
+      if (!fillGap(row, column)) moveRight(column - column_);
+    } else {
+      travel(row, column);
+    }
+  }
+
+  void put(int row, int column, const Cell& cell) {
+    reach(row, column);
+    pen(cell.foreground, cell.background);
+    glyph(cell.code);
+    step(column);
+    changed_ = true;
+  }
+
+  // Columns `column` to 80 of the row blanked in the cell's pen.
+  void erase(int row, int column) {
+    reach(row, column);
+    const Cell& cell = wanted_.cell(row, column);
+    pen(cell.foreground, cell.background);
+    const int count = Screen::Columns + 1 - column;
+    out_ += "\x1b[";
+    if (count != 1) out_ += std::to_string(count);
+    out_ += 'X';
+    changed_ = true;
+  }
+
   void moveTo(int row, int column) {
     out_ += "\x1b[";
     out_ += std::to_string(row);
@@ -150,11 +194,11 @@ class FrameWriter {
     out_ += 'H';
     row_ = row;
     column_ = column;
-    moved_ = true;
+    if (changed_) strayed_ = true;
   }
 
   void counted(int count, char final) {
-    moved_ = true;
+    if (changed_) strayed_ = true;
     out_ += "\x1b[";
     if (count != 1) out_ += std::to_string(count);
     out_ += final;
@@ -233,10 +277,8 @@ class FrameWriter {
   int foreground_ = -1;  // -1: the terminal's pen is not known
   int background_ = -1;
   bool graphics_ = false;
-  // The stateless diff keeps its old moves (rows always absolute).
-  bool relativeRows_ = false;
-  bool moved_ = false;
-  bool wroteCells_ = false;
+  bool changed_ = false;  // a cell written or erased in this frame
+  bool strayed_ = false;
 };
 
 }  // namespace
@@ -256,39 +298,6 @@ std::optional<char> decGraphicsChar(std::uint8_t code) {
 
 namespace {
 
-// The frame when nothing but the cells is known of the terminal; `after`
-// gets what the terminal holds once the bytes are written.
-std::string statelessFrame(const Screen* shown, const Screen& wanted, CursorShape cursor, GlyphMode mode,
-                           TerminalState& after) {
-  FrameWriter writer(mode, wanted);
-  writer.bytes() += HideCursor;
-  // Another program may have left G0 switched when we lost the picture.
-  if (shown == nullptr && mode == GlyphMode::DecGraphics) writer.bytes() += AsciiCharset;
-  for (int row = 1; row <= Screen::Rows; ++row) {
-    for (int column = 1; column <= Screen::Columns; ++column) {
-      const Cell& cell = wanted.cell(row, column);
-      if (!cell.known) continue;
-      if (shown != nullptr && shown->cell(row, column) == cell) continue;
-      writer.put(row, column, cell);
-    }
-  }
-  writer.finish(shownCursorOf(wanted), cursor);
-  writer.saveTo(after);
-  after.visible = cursor != CursorShape::Hidden;
-  after.shape.reset();
-  if (cursor != CursorShape::Hidden) after.shape = cursor;
-  return std::move(writer.bytes());
-}
-
-}  // namespace
-
-std::string renderDiff(const Screen* shown, const Screen& wanted, CursorShape cursor, GlyphMode mode) {
-  TerminalState after;
-  return statelessFrame(shown, wanted, cursor, mode, after);
-}
-
-namespace {
-
 void showCursorAs(std::string& out, TerminalState& state, CursorShape cursor) {
   if (cursor == CursorShape::Hidden) return;
   if (state.shape != cursor) out += cursor == CursorShape::Block ? BlockCursor : UnderlineCursor;
@@ -299,38 +308,42 @@ void showCursorAs(std::string& out, TerminalState& state, CursorShape cursor) {
 
 }  // namespace
 
-std::string Renderer::full(const Screen& wanted, CursorShape cursor) {
-  std::string bytes = statelessFrame(nullptr, wanted, cursor, mode_, state_);
+std::string Renderer::paintAll(const Screen& wanted, CursorShape cursor) {
+  FrameWriter writer(mode_, wanted);
+  writer.bytes() += HideCursor;
+  // Another program may have left G0 switched when we lost the picture.
+  if (mode_ == GlyphMode::DecGraphics) writer.bytes() += AsciiCharset;
+  for (int row = 1; row <= Screen::Rows; ++row) writer.sendRow(row, nullptr);
+  writer.finish(shownCursorOf(wanted), cursor);
+  state_ = TerminalState{};
+  writer.saveTo(state_);
+  state_.visible = cursor != CursorShape::Hidden;
+  if (cursor != CursorShape::Hidden) state_.shape = cursor;
   if (!shown_ || &wanted != &*shown_) shown_ = wanted;  // a repaint passes shown_ itself
   shownCursor_ = cursor;
-  fresh_ = false;
-  return bytes;
+  return std::move(writer.bytes());
 }
 
 std::string Renderer::frame(const Screen& wanted, CursorShape cursor) {
-  if (fresh_ || !shown_) return full(wanted, cursor);
+  if (!shown_) return paintAll(wanted, cursor);
   FrameWriter writer(mode_, wanted);
   writer.startFrom(state_);
-  for (int row = 1; row <= Screen::Rows; ++row) {
-    for (int column = 1; column <= Screen::Columns; ++column) {
-      const Cell& cell = wanted.cell(row, column);
-      if (cell.known && !(shown_->cell(row, column) == cell)) writer.put(row, column, cell);
-    }
-  }
+  for (int row = 1; row <= Screen::Rows; ++row) writer.sendRow(row, &*shown_);
   // G0 goes back to ASCII at the end of every frame, as anything else that
   // writes to the terminal between frames expects; typed text needs no switch.
   writer.charset(false);
   const CellPosition at = shownCursorOf(wanted);
   writer.travel(at.row, at.column);
 
-  // The cursor is hidden while the frame draws only when the frame both
-  // writes cells and moves the cursor: then the cursor would stand, between
-  // two sequences, somewhere other than where it ends. A frame written in
-  // place (characters from the cursor on, ending where the cursor belongs)
-  // or one that only moves the cursor goes out in one write, which
-  // terminals take in whole, and hiding it would cost 12 bytes for nothing.
+  // The cursor is hidden while the frame draws only when it is moved after
+  // a cell has changed: it would stand, between two sequences, somewhere
+  // other than where it ends. A frame written in place (characters from the
+  // cursor on, ending where the cursor belongs), one that moves the cursor
+  // and then changes cells from there, or one that only moves the cursor
+  // goes out in one write, which terminals take in whole, and hiding it
+  // would cost 12 bytes for nothing.
   std::string bytes;
-  if (state_.visible && (cursor == CursorShape::Hidden || (writer.wroteCells() && writer.moved()))) {
+  if (state_.visible && (cursor == CursorShape::Hidden || writer.strayed())) {
     bytes += HideCursor;
     state_.visible = false;
   }
@@ -344,7 +357,7 @@ std::string Renderer::frame(const Screen& wanted, CursorShape cursor) {
 
 std::string Renderer::repaint() {
   if (!shown_) return {};
-  return full(*shown_, shownCursor_);
+  return paintAll(*shown_, shownCursor_);
 }
 
 }  // namespace hiscat

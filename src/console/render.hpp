@@ -1,18 +1,17 @@
 #pragma once
-// The screen model to terminal bytes. Pure: the back end writes the result
-// and remembers what the terminal now shows.
+// The screen model to terminal bytes. Pure: the back end writes the result.
 //
-// renderDiff, knowing nothing of the terminal but its cells, hides the
-// cursor, sends the cells that are known in the wanted screen and differ from
-// the shown one, then puts the cursor at the model's cursor and shows it in
-// its shape unless it is hidden. Renderer also carries the cursor's place,
-// the pen and the cursor's state from frame to frame and sends only what
-// changed. Nothing is ever sent outside the 80 x 25 cells at the top left of
-// the terminal.
+// Renderer sends the cells that are known in the wanted screen and differ
+// from the ones the terminal shows, then puts the cursor at the model's
+// cursor and shows it in its shape unless it is hidden; it carries the
+// cursor's place, the pen and the cursor's state from frame to frame and
+// sends only what changed. Nothing is ever sent outside the 80 x 25 cells
+// at the top left of the terminal.
 //
-// Few bytes, for slow links: a move is relative when that is shorter, and a
-// few unchanged cells between two changed ones are sent again when that is
-// shorter than moving over them.
+// Few bytes, for slow links: a move is relative when that is shorter, a few
+// unchanged cells between two changed ones are sent again when that is
+// shorter than moving over them, and a blank rest of a row is erased
+// (ESC [ n X) rather than written.
 
 #include <cstdint>
 #include <optional>
@@ -27,10 +26,6 @@ namespace hiscat {
 // locale) printable ASCII plus the DEC special graphics set for the box, rule
 // and shade characters, every other code as '?'.
 enum class GlyphMode { Utf8, DecGraphics };
-
-// shown == nullptr: nothing on the terminal is known, so every known cell is
-// sent (the full repaint).
-std::string renderDiff(const Screen* shown, const Screen& wanted, CursorShape cursor, GlyphMode mode);
 
 struct CellPosition {
   int row;
@@ -68,26 +63,21 @@ class Renderer {
 
   // The bytes that bring the terminal to `wanted`, "" when it shows that
   // already. The caller writes them; afterwards they are taken as shown.
-  // The first frame, and the first after forget(), assumes nothing.
+  // The first frame assumes nothing and sends every known cell.
   std::string frame(const Screen& wanted, CursorShape cursor);
   // Every known cell of the last frame again and the cursor as it was, for a
   // terminal that lost its picture (resized, or back from a stop). "" before
   // the first frame. Assumes nothing of the terminal.
   std::string repaint();
-  // The terminal's contents are unknown: the next frame sends every known cell.
-  void forget() { fresh_ = true; }
-
-  GlyphMode mode() const { return mode_; }
 
  private:
-  // Every known cell, from a terminal in an unknown state (renderDiff's full paint).
-  std::string full(const Screen& wanted, CursorShape cursor);
+  // Every known cell, from a terminal in an unknown state.
+  std::string paintAll(const Screen& wanted, CursorShape cursor);
 
   GlyphMode mode_;
   std::optional<Screen> shown_;
   TerminalState state_;
   CursorShape shownCursor_ = CursorShape::Hidden;
-  bool fresh_ = true;
 };
 
 }  // namespace hiscat

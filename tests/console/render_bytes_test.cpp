@@ -11,7 +11,7 @@
 
 #include "console/cp437.hpp"
 #include "console/render.hpp"
-#include "console/render_cost.hpp"
+#include "support/least_bytes.hpp"
 #include "vterm_emulator.hpp"
 
 namespace hiscat {
@@ -195,7 +195,7 @@ void expectEmulatorShows(const Emulator& emulator, const Screen& screen, CursorS
 // Frame after frame through one Renderer into one terminal, each frame
 // carrying on from what the last left: typing, rows 1 to 25 up to the last
 // cell, colours, the cursor past the end of a row, shapes and visibility,
-// and now and then a repaint or a forgotten terminal. After every frame the
+// and now and then a repaint or a terminal whose picture is unknown. After every frame the
 // terminal shows the model, its pen, and the cursor in its place and state.
 TEST(RenderBytes, FramesThroughOneRendererCarryOnFromTheLast) {
   const std::uint8_t codes[] = {' ', 'O', 'a', '1', 177, 205, 186, 201, 0, 7, 127, 155, 255};
@@ -234,7 +234,7 @@ TEST(RenderBytes, FramesThroughOneRendererCarryOnFromTheLast) {
         cursor = shapes[random() % 3];
         screen.placeCursor(1 + static_cast<int>(random() % 25), 1 + static_cast<int>(random() % 80));
       } else {
-        // The terminal drawn over: a repaint, or a forgotten picture and the next frame.
+        // The terminal drawn over: a repaint, or a new renderer that knows nothing of it.
         // (G0 is left switched only where this program switches it itself.)
         emulator.play(mode == GlyphMode::DecGraphics ? "\x1b(0" : "");
         emulator.play("\x1b[0;31;42m\x1b[?25h\x1b[1 q\x1b[3;3Hgarbage");
@@ -243,7 +243,7 @@ TEST(RenderBytes, FramesThroughOneRendererCarryOnFromTheLast) {
           ASSERT_NO_FATAL_FAILURE(expectEmulatorShows(emulator, screen, cursor, mode, "repaint " + std::to_string(frame)));
           continue;
         }
-        renderer.forget();
+        renderer = Renderer(mode);
       }
       emulator.play(renderer.frame(screen, cursor));
       ASSERT_NO_FATAL_FAILURE(expectEmulatorShows(emulator, screen, cursor, mode,
@@ -296,11 +296,18 @@ TEST(RenderBytes, WhatTypicalEditsCost) {
   inserted.moveTo(16, 32);
   inserted.writeText("xbc");
   inserted.placeCursor(16, 33);
-  // Backspace at the end: the last character blanked, the cursor one left.
+  // Backspace at the end: the last character blanked with the rest of the
+  // row, the cursor one left.
   Screen erased = typedPrompt();
   erased.moveTo(16, 33);
   erased.writeChar(' ');
   erased.placeCursor(16, 33);
+  // Two keys in one frame, Home and a character: the cursor moves, then
+  // the character is written where the cursor ends, so nothing is hidden.
+  Screen overtyped = typedPrompt();
+  overtyped.moveTo(16, 31);
+  overtyped.writeChar('X');
+  overtyped.placeCursor(16, 32);
   Screen atEdge = typedPrompt();
   atEdge.placeCursor(16, 80);
   Screen pastEdge = atEdge;
@@ -310,15 +317,17 @@ TEST(RenderBytes, WhatTypicalEditsCost) {
       {"a typed character", typedPrompt(), CursorShape::Underline, typed, CursorShape::Underline, "d"},
       {"a typed character in insert mode", insertBefore, CursorShape::Block, inserted, CursorShape::Block,
        "\x1b[?25lxbc\x1b[2D\x1b[?25h"},
-      {"Backspace", typedPrompt(), CursorShape::Underline, erased, CursorShape::Underline,
-       "\x1b[?25l\x1b[D \x1b[D\x1b[?25h"},
+      {"Backspace", typedPrompt(), CursorShape::Underline, erased, CursorShape::Underline, "\x1b[D\x1b[48X"},
+      {"Home and a character", typedPrompt(), CursorShape::Underline, overtyped, CursorShape::Underline,
+       "\x1b[3DX"},
       {"a typed character in column 80", atEdge, CursorShape::Underline, pastEdge, CursorShape::Underline,
        "\x1b[?25le\x1b[17H\x1b[?25h"},
       // Two rows of 19 cells again: the first in the pen the last frame left,
-      // the second with the highlight's; the hidden cursor still goes to its
-      // place, where the shell will carry on after the program.
+      // its blanks erased with the rest of the row, the second with the
+      // highlight's; the hidden cursor still goes to its place, where the
+      // shell will carry on after the program.
       {"a menu redraw", menuScreen(1), CursorShape::Hidden, menuScreen(2), CursorShape::Hidden,
-       "\x1b[10;30H 1  Histogram      \x1b[11;30H\x1b[0;30;47m 2  Scatter plot   \x1b[B"},
+       "\x1b[10;30H 1  Histogram\x1b[38X\x1b[11;30H\x1b[0;30;47m 2  Scatter plot   \x1b[B"},
   };
   for (const Case& c : cases) {
     Renderer renderer(GlyphMode::Utf8);
@@ -359,8 +368,9 @@ TEST(LeastBytes, AFullScreenAndThenOneCharacter) {
   LeastBytes least(GlyphMode::Utf8);
   Screen screen;
   screen.clearScreen();
-  // Into (1,1), 1920 blanks, the pen once, LF CR to each next row, the cursor hidden.
-  EXPECT_EQ(least.frame(screen, CursorShape::Hidden), 3u + 1920 + 10 + 23 * 2 + 6);
+  // Into (1,1), the pen once, each row erased (ESC [ 8 0 X) and a line feed
+  // to the next, the cursor hidden.
+  EXPECT_EQ(least.frame(screen, CursorShape::Hidden), 3u + 10 + 24 * 5 + 23 + 6);
   EXPECT_EQ(least.frame(screen, CursorShape::Hidden), 0u);
   screen.moveTo(10, 10);
   screen.writeChar(205);  // three bytes in UTF-8

@@ -67,6 +67,12 @@ int count(const std::string& bytes, char final) {
 
 constexpr char CursorMove = 'H';
 constexpr char Colours = 'm';
+constexpr char Erase = 'X';
+
+// The first frame of a renderer: every known cell, assuming nothing.
+std::string fullPaint(const Screen& screen, CursorShape cursor, GlyphMode mode) {
+  return Renderer(mode).frame(screen, cursor);
+}
 
 TEST(Render, FullPaintShowsEveryKnownCellAndNothingElse) {
   Screen screen;
@@ -79,7 +85,7 @@ TEST(Render, FullPaintShowsEveryKnownCellAndNothingElse) {
   Emulator emulator;
   emulator.fill('#');
   // Row 25 is unknown except its last cell: it keeps the fill.
-  emulator.play(renderDiff(nullptr, screen, CursorShape::Hidden, GlyphMode::Utf8));
+  emulator.play(fullPaint(screen, CursorShape::Hidden, GlyphMode::Utf8));
   expectShows(emulator, screen, '#');
   EXPECT_EQ(emulator.cursor(), std::make_pair(10, 1));
 }
@@ -90,7 +96,7 @@ TEST(Render, NoControlByteIsSentAsACharacter) {
   for (int code = 0; code < 32; ++code) screen.writeChar(static_cast<std::uint8_t>(code));
   screen.writeChar(127);
   for (const GlyphMode mode : {GlyphMode::Utf8, GlyphMode::DecGraphics}) {
-    const std::string bytes = renderDiff(nullptr, screen, CursorShape::Underline, mode);
+    const std::string bytes = fullPaint(screen, CursorShape::Underline, mode);
     for (char c : bytes) {
       const auto b = static_cast<unsigned char>(c);
       if (b < 32 || b == 127) {
@@ -125,18 +131,21 @@ TEST(Render, DiffSendsOnlyChangedCells) {
   expectShows(emulator, after, '#');
   EXPECT_EQ(emulator.cursor(), std::make_pair(25, 1));  // past the end of row 24
   EXPECT_EQ(diff, "\x1b[5D" "there" "\x1b[24;80H" "\u2592" "\x1b[25H");
-  // The stateless diff knows nothing but the cells: absolute moves, the pen set.
-  const std::string stateless = renderDiff(&before, after, CursorShape::Hidden, GlyphMode::Utf8);
-  EXPECT_EQ(count(stateless, CursorMove), 3);
-  EXPECT_EQ(count(stateless, Colours), 1);
 }
 
+// Rows of text: one move to each row (never relying on the wrap after
+// column 80); the blank rest of each row is erased, not written.
 TEST(Render, CursorMovesOnlyWhenTheNextCellIsNotAdjacent) {
   Screen screen;
-  screen.clearScreen();  // 24 full rows of blanks, one colour
-  const std::string bytes = renderDiff(nullptr, screen, CursorShape::Hidden, GlyphMode::Utf8);
-  // One move per row (never relying on the wrap after column 80), one for the cursor.
+  screen.clearScreen();
+  for (int row = 1; row <= 24; ++row) {
+    screen.moveTo(row, 1);
+    screen.writeText(std::string(70, 'a' + row % 26));
+  }
+  screen.moveTo(1, 1);
+  const std::string bytes = fullPaint(screen, CursorShape::Hidden, GlyphMode::Utf8);
   EXPECT_EQ(count(bytes, CursorMove), 24 + 1);
+  EXPECT_EQ(count(bytes, Erase), 24);
   EXPECT_EQ(count(bytes, Colours), 1);
 }
 
@@ -159,7 +168,7 @@ TEST(Render, ColoursAsTerminalColours) {
     Screen screen;
     screen.setColors(c.foreground, c.background);
     screen.clearScreen();
-    const std::string bytes = renderDiff(nullptr, screen, CursorShape::Hidden, GlyphMode::Utf8);
+    const std::string bytes = fullPaint(screen, CursorShape::Hidden, GlyphMode::Utf8);
     EXPECT_NE(bytes.find(c.sgr), std::string::npos) << c.foreground << " on " << c.background;
     Emulator emulator;
     emulator.play(bytes);
@@ -180,7 +189,7 @@ TEST(Render, ColoursChangeOnlyWhereTheyDiffer) {
   screen.writeText("ab");
   screen.setColors(7, 0);
   screen.writeText("cd");
-  const std::string bytes = renderDiff(nullptr, screen, CursorShape::Hidden, GlyphMode::Utf8);
+  const std::string bytes = fullPaint(screen, CursorShape::Hidden, GlyphMode::Utf8);
   // Grey for rows 1 to 4, yellow for "ab", grey again from "cd" on.
   EXPECT_EQ(count(bytes, Colours), 3);
   EXPECT_NE(bytes.find("\x1b[0;93;44mab\x1b[0;37;40mcd"), std::string::npos);
@@ -202,7 +211,7 @@ TEST(Render, CursorShapesAndVisibility) {
       {CursorShape::Block, "\x1b[7;9H\x1b[1 q\x1b[?25h", true, VTERM_PROP_CURSORSHAPE_BLOCK},
   };
   for (const Case& c : cases) {
-    const std::string bytes = renderDiff(nullptr, screen, c.shape, GlyphMode::Utf8);
+    const std::string bytes = fullPaint(screen, c.shape, GlyphMode::Utf8);
     EXPECT_TRUE(bytes.starts_with("\x1b[?25l"));
     EXPECT_TRUE(bytes.ends_with(c.ending));
     Emulator emulator;
@@ -222,7 +231,7 @@ TEST(Render, CursorPastTheRightEdgeIsShownWhereTheNextCharacterGoes) {
   screen.writeText("abc");
   ASSERT_EQ(screen.cursorColumn(), 81);
   Emulator emulator;
-  emulator.play(renderDiff(nullptr, screen, CursorShape::Underline, GlyphMode::Utf8));
+  emulator.play(fullPaint(screen, CursorShape::Underline, GlyphMode::Utf8));
   EXPECT_EQ(emulator.cursor(), std::make_pair(5, 1));
   EXPECT_EQ(emulator.glyph(4, 80), U'c');
   EXPECT_EQ(emulator.glyph(5, 1), U' ');  // nothing wrapped
@@ -232,7 +241,7 @@ TEST(Render, CursorPastTheRightEdgeIsShownWhereTheNextCharacterGoes) {
   screen.writeChars("yz");
   ASSERT_EQ(screen.cursorColumn(), 81);
   Emulator last;
-  last.play(renderDiff(nullptr, screen, CursorShape::Underline, GlyphMode::Utf8));
+  last.play(fullPaint(screen, CursorShape::Underline, GlyphMode::Utf8));
   EXPECT_EQ(last.cursor(), std::make_pair(25, 80));
 }
 
@@ -241,7 +250,7 @@ TEST(Render, DecGraphicsFallback) {
   screen.clearScreen();
   screen.moveTo(2, 1);
   screen.writeText("\xc9\xcd\xbb\xb1" "A\x82\xc4z\x01");  // ╔═╗▒Aé─z☺
-  const std::string bytes = renderDiff(nullptr, screen, CursorShape::Hidden, GlyphMode::DecGraphics);
+  const std::string bytes = fullPaint(screen, CursorShape::Hidden, GlyphMode::DecGraphics);
   for (char c : bytes) EXPECT_LT(static_cast<unsigned char>(c), 128u);
   EXPECT_NE(bytes.find("\x1b(0lqka\x1b(BA?\x1b(0q\x1b(Bz?"), std::string::npos);
   EXPECT_TRUE(bytes.ends_with("\x1b[2;10H"));  // back to ASCII before the cursor
@@ -275,8 +284,7 @@ TEST(Renderer, SendsNothingWhenTheTerminalIsUpToDate) {
   Screen screen;
   screen.clearScreen();
   screen.writeText("abc");
-  const std::string first = renderer.frame(screen, CursorShape::Hidden);
-  EXPECT_EQ(first, renderDiff(nullptr, screen, CursorShape::Hidden, GlyphMode::Utf8));
+  EXPECT_NE(renderer.frame(screen, CursorShape::Hidden), "");
   EXPECT_EQ(renderer.frame(screen, CursorShape::Hidden), "");
   // The cursor alone changing is a frame too.
   EXPECT_EQ(renderer.frame(screen, CursorShape::Underline), "\x1b[3 q\x1b[?25h");
@@ -296,17 +304,14 @@ TEST(Renderer, SendsNothingWhenTheTerminalIsUpToDate) {
   EXPECT_EQ(renderer.frame(changed, CursorShape::Underline), "w\x1b[?25h");  // the shape is known
 }
 
-TEST(Renderer, RepaintAndForgetSendEveryKnownCellAgain) {
+TEST(Renderer, RepaintSendsEveryKnownCellAgain) {
   Renderer renderer(GlyphMode::Utf8);
   EXPECT_EQ(renderer.repaint(), "");
   Screen screen;
   screen.clearScreen();
   screen.writeText("abc");
-  renderer.frame(screen, CursorShape::Block);
-  const std::string full = renderDiff(nullptr, screen, CursorShape::Block, GlyphMode::Utf8);
+  const std::string full = renderer.frame(screen, CursorShape::Block);
   EXPECT_EQ(renderer.repaint(), full);
-  renderer.forget();
-  EXPECT_EQ(renderer.frame(screen, CursorShape::Block), full);
   EXPECT_EQ(renderer.frame(screen, CursorShape::Block), "");
 }
 
@@ -323,12 +328,13 @@ TEST(Render, ScrolledWindowLeavesRow25Alone) {
   screen.writeText("bottom");
   Emulator emulator;
   emulator.fill('#');
-  emulator.play(renderDiff(nullptr, screen, CursorShape::Hidden, GlyphMode::Utf8));
+  Renderer renderer(GlyphMode::Utf8);
+  emulator.play(renderer.frame(screen, CursorShape::Hidden));
   Screen scrolled = screen;
   scrolled.moveTo(24, 1);
   scrolled.writeLine("");
   scrolled.writeLine("");
-  emulator.play(renderDiff(&screen, scrolled, CursorShape::Hidden, GlyphMode::Utf8));
+  emulator.play(renderer.frame(scrolled, CursorShape::Hidden));
   expectShows(emulator, scrolled, '#');
   EXPECT_EQ(emulator.glyph(1, 5), U'3');
   EXPECT_EQ(emulator.glyph(25, 1), U'b');

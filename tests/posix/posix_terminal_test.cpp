@@ -171,7 +171,7 @@ TEST_F(Pty, PresentWritesOnlyWhatChanged) {
   PosixTerminal terminal(slave_, slave_, GlyphMode::Utf8);
   const Screen screen = someScreen();
   terminal.present(screen, CursorShape::Underline);
-  const std::string expected = renderDiff(nullptr, screen, CursorShape::Underline, GlyphMode::Utf8);
+  const std::string expected = Renderer(GlyphMode::Utf8).frame(screen, CursorShape::Underline);
   EXPECT_EQ(readUntil(master_, [&](const std::string& t) { return t.size() >= expected.size(); }), expected);
   terminal.present(screen, CursorShape::Underline);
   terminal.readKey(false);
@@ -197,7 +197,7 @@ TEST_F(Pty, ResizeRepaintsTheHeldScreen) {
   PosixTerminal terminal(slave_, slave_, GlyphMode::Utf8);
   const Screen screen = someScreen();
   terminal.present(screen, CursorShape::Hidden);
-  const std::string full = renderDiff(nullptr, screen, CursorShape::Hidden, GlyphMode::Utf8);
+  const std::string full = Renderer(GlyphMode::Utf8).frame(screen, CursorShape::Hidden);
   readUntil(master_, [&](const std::string& t) { return t.size() >= full.size(); });
   ::raise(SIGWINCH);
   EXPECT_EQ(terminal.readKey(false), std::nullopt);
@@ -267,7 +267,7 @@ TEST_F(Pipes, OutputThatIsNoTerminalGetsTheSameStream) {
   terminal.present(screen, CursorShape::Block);
   terminal.restore();
   EXPECT_EQ(readAvailable(output_[0]),
-            renderDiff(nullptr, screen, CursorShape::Block, GlyphMode::DecGraphics) + std::string(RestoreBytes));
+            Renderer(GlyphMode::DecGraphics).frame(screen, CursorShape::Block) + std::string(RestoreBytes));
 }
 
 // Signals that end the process: run in a child, which must die of the signal
@@ -300,7 +300,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, Ending,
 
 TEST_F(Pty, StopRestoresAndContinueTakesRawModeBackAndRepaints) {
   const Screen screen = someScreen();
-  const std::string full = renderDiff(nullptr, screen, CursorShape::Hidden, GlyphMode::Utf8);
+  const std::string full = Renderer(GlyphMode::Utf8).frame(screen, CursorShape::Hidden);
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {

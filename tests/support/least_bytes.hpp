@@ -4,7 +4,9 @@
 // once with its glyph, the shortest cursor move between runs of changed
 // cells, a colour change only where the pen must change, and the cursor's
 // place, shape and visibility only where they change. Cells left unchanged
-// between two runs are never counted as rewritten.
+// between two runs are never counted as rewritten. A row whose rest is blank
+// in one pen (not blinking) from a changed cell on may instead have that
+// rest erased (ESC [ n X, the cursor staying put), where that is shorter.
 
 #include <cstddef>
 #include <optional>
@@ -39,17 +41,26 @@ class LeastBytes {
     int foreground;
     int background;
   };
-  std::size_t penBytes(const Cell& cell) const;
+  // What the cells of a frame change on the terminal besides the cells.
+  struct Wire {
+    int row = 0;     // the terminal's cursor; 0: not known
+    int column = 0;  // 0: not known
+    std::optional<Pen> pen;
+    std::optional<bool> graphics;  // G0 not known at first
+  };
+  // The bytes of the changed cells of one row, columns `from` to `to`, cell by cell.
+  std::size_t cellBytes(const Screen& wanted, int row, int from, int to, Wire& wire) const;
+  // The bytes of erasing the row from `column` on.
+  std::size_t eraseBytes(const Screen& wanted, int row, int column, Wire& wire) const;
+  int firstErasable(const Screen& wanted, int row) const;
+  std::size_t penBytes(const Cell& cell, const std::optional<Pen>& pen) const;
 
   GlyphMode mode_;
   std::optional<Screen> shown_;
   // Not known until the first frame sets them.
   std::optional<bool> visible_;
   std::optional<CursorShape> shape_;
-  int row_ = 0;     // the terminal's cursor; 0: not known
-  int column_ = 0;  // 0: not known
-  std::optional<Pen> pen_;
-  std::optional<bool> graphics_;  // G0 not known at first
+  Wire wire_;
   std::size_t total_ = 0;
   std::size_t cells_ = 0;
 };
