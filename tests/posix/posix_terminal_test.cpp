@@ -330,7 +330,7 @@ TEST_F(Pty, StopRestoresAndContinueTakesRawModeBackAndRepaints) {
 // a key typed after it is the picture shown again.
 TEST_F(Pty, CtrlZStopsLikeTheStopSignal) {
   const Screen screen = someScreen();
-  const std::string full = renderDiff(nullptr, screen, CursorShape::Hidden, GlyphMode::Utf8);
+  const std::string full = Renderer(GlyphMode::Utf8).frame(screen, CursorShape::Hidden);
   int ready[2];
   ASSERT_EQ(::pipe(ready), 0);
   const pid_t child = ::fork();
