@@ -24,7 +24,9 @@ static void PrintTo(const KeyEvent& event, std::ostream* os) {
 
 namespace {
 
-constexpr std::string_view RestoreBytes = "\x1b(B\x1b[0m\x1b[0 q\x1b[?25h";
+// The cursor colour set with the first bytes written, and put back first of all.
+constexpr std::string_view EnterBytes = "\x1b]12;rgb:aa/aa/aa\x1b\\";
+constexpr std::string_view RestoreBytes = "\x1b]112\x1b\\\x1b(B\x1b[0m\x1b[0 q\x1b[?25h";
 
 bool sameModes(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
@@ -169,7 +171,8 @@ TEST_F(Pty, PresentWritesOnlyWhatChanged) {
   PosixTerminal terminal(slave_, slave_, GlyphMode::Utf8);
   const Screen screen = someScreen();
   terminal.present(screen, CursorShape::Underline);
-  const std::string expected = renderDiff(nullptr, screen, CursorShape::Underline, GlyphMode::Utf8);
+  const std::string expected =
+      std::string(EnterBytes) + renderDiff(nullptr, screen, CursorShape::Underline, GlyphMode::Utf8);
   EXPECT_EQ(readUntil(master_, [&](const std::string& t) { return t.size() >= expected.size(); }), expected);
   terminal.present(screen, CursorShape::Underline);
   terminal.readKey(false);
@@ -264,8 +267,9 @@ TEST_F(Pipes, OutputThatIsNoTerminalGetsTheSameStream) {
   const Screen screen = someScreen();
   terminal.present(screen, CursorShape::Block);
   terminal.restore();
-  EXPECT_EQ(readAvailable(output_[0]),
-            renderDiff(nullptr, screen, CursorShape::Block, GlyphMode::DecGraphics) + std::string(RestoreBytes));
+  EXPECT_EQ(readAvailable(output_[0]), std::string(EnterBytes) +
+                                           renderDiff(nullptr, screen, CursorShape::Block, GlyphMode::DecGraphics) +
+                                           std::string(RestoreBytes));
 }
 
 // Signals that end the process: run in a child, which must die of the signal
@@ -313,10 +317,12 @@ TEST_F(Pty, StopRestoresAndContinueTakesRawModeBackAndRepaints) {
   ASSERT_TRUE(WIFSTOPPED(status));
   EXPECT_TRUE(sameModes(modes(), cooked_));
   const std::string beforeStop = readAvailable(master_);
-  EXPECT_EQ(beforeStop, full + std::string(RestoreBytes));
+  EXPECT_EQ(beforeStop, std::string(EnterBytes) + full + std::string(RestoreBytes));
 
+  // Running again, the cursor colour is set again with the repaint.
   ::kill(child, SIGCONT);
-  EXPECT_EQ(readUntil(master_, [&](const std::string& t) { return t.size() >= full.size(); }), full);
+  const std::string again = std::string(EnterBytes) + full;
+  EXPECT_EQ(readUntil(master_, [&](const std::string& t) { return t.size() >= again.size(); }), again);
   EXPECT_EQ(modes().c_lflag & ICANON, 0u);
   writeAll(master_, "q");
   ASSERT_EQ(::waitpid(child, &status, 0), child);
