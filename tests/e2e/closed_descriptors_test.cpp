@@ -18,8 +18,8 @@ namespace hiscat::e2e {
 namespace {
 
 // The program started through the shell with `redirections` applied first.
-SessionOptions withRedirections(const TempDir& dir, const std::string& redirections,
-                                std::vector<std::string> args, int rows = 25) {
+SessionOptions withRedirections(const TempDir& dir, const std::string& redirections, std::vector<std::string> args,
+                                int rows = 25) {
   SessionOptions options = hiscat(dir, {}, rows);
   options.program = "/bin/sh";
   options.args = {"-c", "exec \"$0\" \"$@\" " + redirections, HISCAT_BINARY};
