@@ -41,7 +41,11 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(HERE)
 EXAMPLES = os.path.join(SOURCE, "examples")
 ENV = {"PATH": "/usr/bin:/bin", "LC_ALL": "C.UTF-8", "TERM": "xterm-256color", "HOME": "/tmp"}
-RESTORE_BYTES = len(b"\x1b(B\x1b[0m\x1b[0 q\x1b[?25h")
+# The cursor colour set before the first screen, and the restore at the end:
+# the same for any renderer.
+ENTER_BYTES = len(b"\x1b]12;rgb:aa/aa/aa\x1b\\")
+RESTORE_BYTES = len(b"\x1b]112\x1b\\\x1b(B\x1b[0m\x1b[0 q\x1b[?25h")
+FIXED_BYTES = ENTER_BYTES + RESTORE_BYTES
 
 # Enter: histogram; 2 Enter: log10 of x; any key ends the panel.
 HISTOGRAM_KEYS = b"\r2\rx"
@@ -246,16 +250,16 @@ def report_whole_runs(args, jobs):
             if least is None:
                 print(f"  ?    {kind} {rows} rows, bytes: {written} (build bench/screen_bytes for the least)")
                 continue
-            # The restore bytes at the end are the same for any renderer.
-            need = least["least"] + RESTORE_BYTES
-            same = "" if least["rendered"] + RESTORE_BYTES == written else \
-                f" [in-process renderer {least['rendered'] + RESTORE_BYTES} differs!]"
+            # The cursor colour and restore bytes are the same for any renderer.
+            need = least["least"] + FIXED_BYTES
+            same = "" if least["rendered"] + FIXED_BYTES == written else \
+                f" [in-process renderer {least['rendered'] + FIXED_BYTES} differs!]"
             budget(f"{kind} {rows} rows, bytes written / least the screens need",
                    f"{written} / {need} = {written / need:.3f}{same}", "<= 1.2", written <= 1.2 * need)
             # Typed one key at a time every screen is drawn, not only the
             # ones left when the piped keys run out.
             typed = least_bytes(screen_bytes, name, keys[kind], typed=True)
-            sent, need = typed["rendered"] + RESTORE_BYTES, typed["least"] + RESTORE_BYTES
+            sent, need = typed["rendered"] + FIXED_BYTES, typed["least"] + FIXED_BYTES
             print(f"       {kind} {rows} rows typed key by key, every screen drawn (in process): "
                   f"{sent} / {need} = {sent / need:.3f}")
     if "gnuplot-1500" in jobs:
