@@ -43,7 +43,7 @@ build_and_test() {
     failed=$((failed + 1)); failures+=("the build in $dir")
     return
   fi
-  local junit="$dir/ctest-results.xml"
+  local junit="$PWD/$dir/ctest-results.xml"
   rm -f "$junit"
   ctest --test-dir "$dir" --output-on-failure -j "$jobs" --output-junit "$junit" || true
   local summary
