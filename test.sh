@@ -54,7 +54,9 @@ build_and_test() {
     return
   fi
   attribute() { sed -n "s/.* $1=\"\\([0-9]*\\)\".*/\\1/p" <<<"$summary"; }
-  local total=$(attribute tests) bad=$(attribute failures) skip=$(attribute skipped)
+  local total bad skip
+  total=$(attribute tests) bad=$(attribute failures) skip=$(attribute skipped)
+  total=${total:-0} bad=${bad:-0} skip=${skip:-0}
   passed=$((passed + total - bad - skip))
   failed=$((failed + bad))
   skipped=$((skipped + skip))
