@@ -83,6 +83,6 @@ fi
 
 echo
 [ ${#failures[@]} -eq 0 ] || printf 'failed: %s\n' "${failures[@]}"
-[ "$skipped" -eq 0 ] || echo "skipped (a tool they need is missing): $skipped"
+[ "$skipped" -eq 0 ] || echo "skipped (counted as neither): $skipped"
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
