@@ -29,9 +29,9 @@ using Clock = KeyDecoder::Clock;
 // Before the first frame: a light cursor colour (OSC 12). Some terminals
 // (urxvt, mlterm) draw the cursor in their default foreground, which may be
 // black, and the screen is painted black. A terminal that does not know the
-// command swallows it as an unknown OSC string: the Linux console since 3.15
-// takes the digit after ESC ] as the start of one and ends it at ESC, as
-// libvterm, xterm and VTE do at ST.
+// command drops it as an unknown OSC string ended by ST (ESC \); the Linux
+// console, since 3.15, takes ESC ] and a digit as the start of one and ends
+// it at the ESC.
 constexpr std::string_view EnterBytes = "\x1b]12;rgb:aa/aa/aa\x1b\\";
 
 // Leaving: the terminal's own cursor colour back (OSC 112), G0 back to
@@ -121,7 +121,8 @@ extern "C" void restoreAndDie(int signalNumber) {
 constexpr int RecordedSignals[] = {SIGINT, SIGWINCH, SIGTSTP, SIGCONT};
 constexpr int TerminatingSignals[] = {SIGTERM, SIGHUP,  SIGQUIT,   SIGPIPE, SIGUSR1, SIGUSR2,   SIGALRM,
                                       SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGPWR,  SIGSTKFLT, SIGIO};
-// Raised by the process's own faults: a bad system call and a trap are ones.
+// Raised by the process's own faults (a bad system call and a breakpoint
+// trap among them): taken over whatever disposition was found.
 constexpr int CrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP};
 
 // Lets the crash handler run after a stack overflow.
