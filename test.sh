@@ -1,20 +1,30 @@
 #!/usr/bin/env bash
-# Installs what the tests need if it is missing, then builds and runs every
-# test twice, a plain build and one with AddressSanitizer and UBSan, and last
-# replays and runs the fuzzers for a short while (FUZZ_SECONDS, default 30).
+# The one test command. Installs the Debian packages the tests need when
+# some are missing (saying which first), then builds and runs every test
+# twice, a plain build and one with AddressSanitizer and UBSan, and last
+# replays the fuzzers' seeds and fuzzes each target for FUZZ_SECONDS seconds
+# (default 30) from the fixed seed FUZZ_SEED (default 1; 0 picks a new one).
+# The last line counts every CTest case of both runs and every fuzz target:
+# "N passed, M failed". The status is 0 only when nothing failed.
 set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(build-essential cmake pkg-config googletest libgtest-dev libgmock-dev libvterm-dev
-  libbenchmark-dev clang-14 libclang-rt-14-dev groff-base man-db dpkg-dev python3)
+  libbenchmark-dev clang-14 libclang-rt-14-dev groff-base man-db dpkg-dev lintian python3)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
-  echo "installing: ${missing[*]}"
   sudo_cmd=()
   [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+  echo "test.sh: these Debian packages are missing and will be installed now:"
+  echo "  ${missing[*]}"
+  echo "test.sh: running ${sudo_cmd[*]:+${sudo_cmd[*]} }apt-get update, then ${sudo_cmd[*]:+${sudo_cmd[*]} }apt-get install -y"
+  if ! command -v apt-get >/dev/null; then
+    echo "test.sh: apt-get is not there; install the packages above (or their equivalents) by hand" >&2
+    exit 1
+  fi
   "${sudo_cmd[@]}" apt-get update -qq
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}"
 fi
@@ -22,15 +32,57 @@ fi
 jobs=$(nproc 2>/dev/null || echo 2)
 [ "$jobs" -gt 4 ] && jobs=4
 
+passed=0 failed=0 skipped=0
+failures=()
+
+# Builds into the directory and runs its CTest cases, adding them to the
+# counts; a build that fails counts as one failure.
 build_and_test() {
   local dir=$1; shift
-  cmake -S . -B "$dir" -DHISCAT_TESTS=ON "$@" >/dev/null
-  cmake --build "$dir" -j "$jobs"
-  ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+  if ! { cmake -S . -B "$dir" -DHISCAT_TESTS=ON "$@" >/dev/null && cmake --build "$dir" -j "$jobs"; }; then
+    failed=$((failed + 1)); failures+=("the build in $dir")
+    return
+  fi
+  local junit="$PWD/$dir/ctest-results.xml"
+  rm -f "$junit"
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs" --output-junit "$junit" || true
+  local summary
+  # The counts are attributes of the one testsuite element, over lines.
+  summary=$(tr '\n\t' '  ' <"$junit" 2>/dev/null | grep -o '<testsuite [^>]*>' | head -n 1 || true)
+  if [ -z "$summary" ]; then
+    failed=$((failed + 1)); failures+=("ctest in $dir (no results)")
+    return
+  fi
+  attribute() { sed -n "s/.* $1=\"\\([0-9]*\\)\".*/\\1/p" <<<"$summary"; }
+  local total bad skip
+  total=$(attribute tests) bad=$(attribute failures) skip=$(attribute skipped)
+  total=${total:-0} bad=${bad:-0} skip=${skip:-0}
+  passed=$((passed + total - bad - skip))
+  failed=$((failed + bad))
+  skipped=$((skipped + skip))
+  [ "$bad" -eq 0 ] || failures+=("$bad CTest cases in $dir")
 }
 
 build_and_test build-tests -DHISCAT_BENCH=ON
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   build_and_test build-sanitize -DHISCAT_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
-FUZZ_SECONDS=${FUZZ_SECONDS:-30} fuzz/run.sh build-fuzz
-echo "all tests passed"
+
+# fuzz/run.sh ends with "fuzz targets: P passed, F failed".
+fuzz_log=$(mktemp)
+trap 'rm -f "$fuzz_log"' EXIT
+FUZZ_SECONDS=${FUZZ_SECONDS:-30} FUZZ_SEED=${FUZZ_SEED:-1} fuzz/run.sh build-fuzz 2>&1 | tee "$fuzz_log" || true
+fuzz_summary=$(sed -n 's/^fuzz targets: \([0-9]*\) passed, \([0-9]*\) failed$/\1 \2/p' "$fuzz_log" | tail -n 1)
+if [ -n "$fuzz_summary" ]; then
+  read -r fuzz_passed fuzz_failed <<<"$fuzz_summary"
+  passed=$((passed + fuzz_passed))
+  failed=$((failed + fuzz_failed))
+  [ "$fuzz_failed" -eq 0 ] || failures+=("$fuzz_failed fuzz targets")
+else
+  failed=$((failed + 1)); failures+=("fuzz/run.sh (it did not finish)")
+fi
+
+echo
+[ ${#failures[@]} -eq 0 ] || printf 'failed: %s\n' "${failures[@]}"
+[ "$skipped" -eq 0 ] || echo "skipped (counted as neither): $skipped"
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]

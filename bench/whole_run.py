@@ -45,7 +45,11 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(HERE)
 EXAMPLES = os.path.join(SOURCE, "examples")
 ENV = {"PATH": "/usr/bin:/bin", "LC_ALL": "C.UTF-8", "TERM": "xterm-256color", "HOME": "/tmp"}
-RESTORE_BYTES = len(b"\x1b(B\x1b[0m\x1b[0 q\x1b[?25h")
+# The cursor colour set before the first screen, and the restore at the end:
+# the same for any renderer.
+ENTER_BYTES = len(b"\x1b]12;rgb:aa/aa/aa\x1b\\")
+RESTORE_BYTES = len(b"\x1b]112\x1b\\\x1b(B\x1b[0m\x1b[0 q\x1b[?25h")
+FIXED_BYTES = ENTER_BYTES + RESTORE_BYTES
 
 # Enter: histogram; 2 Enter: log10 of x; any key ends the panel.
 HISTOGRAM_KEYS = b"\r2\rx"
@@ -375,7 +379,7 @@ def report_whole_runs(args, jobs):
                 continue
             # On a terminal, typed one key at a time, every screen is drawn.
             typed = least_bytes(screen_bytes, name, keys[kind], typed=True)
-            sent, need = typed["rendered"] + RESTORE_BYTES, typed["least"] + RESTORE_BYTES
+            sent, need = typed["rendered"] + FIXED_BYTES, typed["least"] + FIXED_BYTES
             print(f"       {kind} {rows} rows typed key by key, every screen drawn (in process): "
                   f"{sent} / {need} = {sent / need:.3f}")
     if "gnuplot-1500" in jobs:

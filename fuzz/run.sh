@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang under AddressSanitizer and UBSan, replays
 # every committed seed of fuzz/corpus/<target>/, then fuzzes each target for
-# FUZZ_SECONDS seconds (default 30). Exits non-zero on any finding; the
-# finding's input is kept under <build dir>/fuzz-findings/<target>/.
+# FUZZ_SECONDS seconds (default 30) from the random seed FUZZ_SEED (default
+# 1): the same seed, corpus and code try the same inputs in the same order,
+# so a finding comes back on every run that gets as far, and a new one
+# points at the change that brought it. FUZZ_SEED=0 lets libFuzzer pick a
+# seed (it prints it). Exits non-zero on any finding; the finding's input is
+# kept under <build dir>/fuzz-findings/<target>/. The last line is
+# "fuzz targets: P passed, F failed".
 #
 #   fuzz/run.sh [build dir]        (default: build-fuzz beside fuzz/)
 #
@@ -14,6 +19,7 @@ fuzz_dir=$(cd "$(dirname "$0")" && pwd)
 source_dir=$(dirname "$fuzz_dir")
 build_dir=${1:-$source_dir/build-fuzz}
 seconds=${FUZZ_SECONDS:-30}
+seed=${FUZZ_SEED:-1}
 targets=(parse_number_fuzz loader_fuzz key_decoder_fuzz screen_fuzz)
 
 if [ -z "${CXX:-}" ]; then
@@ -71,10 +77,10 @@ for target in "${targets[@]}"; do
   # New inputs land in the first directory only: the scratch one.
   corpora=("$scratch/$target")
   [ -d "$seeds" ] && corpora+=("$seeds")
-  if "$binary" "${common[@]}" -max_total_time="$seconds" -max_len="$(max_len_of "$target")" \
+  if "$binary" "${common[@]}" -seed="$seed" -max_total_time="$seconds" -max_len="$(max_len_of "$target")" \
       -dict="$fuzz_dir/hiscat.dict" -print_final_stats=1 "${corpora[@]}" >"$log" 2>&1; then
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
-    echo "ok   $target: ${runs:-?} runs in ${seconds} s"
+    echo "ok   $target: ${runs:-?} runs in ${seconds} s from seed $seed"
   else
     echo "FAIL $target: finding kept in $findings_dir/$target/"
     grep -E 'ERROR|fuzz rule broken|runtime error|Test unit written' "$log" | head -n 10 || true
@@ -85,6 +91,8 @@ done
 
 if [ ${#failed[@]} -gt 0 ]; then
   echo "fuzzing found faults in: ${failed[*]}"
-  exit 1
+else
+  echo "fuzzing: no findings"
 fi
-echo "fuzzing: no findings"
+echo "fuzz targets: $((${#targets[@]} - ${#failed[@]})) passed, ${#failed[@]} failed"
+[ ${#failed[@]} -eq 0 ]

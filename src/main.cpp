@@ -14,6 +14,7 @@
 #include "posix/posix_terminal.hpp"
 #include "posix/posix_file.hpp"
 #include "posix/standard_input.hpp"
+#include "posix/standard_descriptors.hpp"
 #include "flow/run_driver.hpp"
 
 namespace {
@@ -34,6 +35,10 @@ int internalError(hiscat::PosixTerminal& terminal, const char* what) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!hiscat::openClosedStandardDescriptors()) {
+    std::fprintf(stderr, "hiscat: a standard descriptor is closed and /dev/null cannot be opened in its place\n");
+    return 1;
+  }
   std::setlocale(LC_CTYPE, "");
 
   if (hiscat::asksForVersion(hiscat::joinArguments(argc, argv))) {

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -27,9 +28,18 @@ namespace {
 
 using Clock = InputQueue::Clock;
 
-// Leaving: G0 back to ASCII, default colours, default cursor shape, cursor
-// shown. Written as they stand, also from signal handlers.
-constexpr char RestoreBytes[] = "\x1b(B\x1b[0m\x1b[0 q\x1b[?25h";
+// Before the first frame: a light cursor colour (OSC 12). Some terminals
+// (urxvt, mlterm) draw the cursor in their default foreground, which may be
+// black, and the screen is painted black. A terminal that does not know the
+// command drops it as an unknown OSC string ended by ST (ESC \); the Linux
+// console, since 3.15, takes ESC ] and a digit as the start of one and ends
+// it at the ESC.
+constexpr std::string_view EnterBytes = "\x1b]12;rgb:aa/aa/aa\x1b\\";
+
+// Leaving: the terminal's own cursor colour back (OSC 112), G0 back to
+// ASCII, default colours, default cursor shape, cursor shown. Written as
+// they stand, also from signal handlers.
+constexpr char RestoreBytes[] = "\x1b]112\x1b\\\x1b(B\x1b[0m\x1b[0 q\x1b[?25h";
 
 // Shared with the signal handlers. The descriptors and saved modes are set
 // before any handler is installed and not changed while one is; the flags
@@ -106,9 +116,16 @@ extern "C" void restoreAndDie(int signalNumber) {
   errno = savedErrno;
 }
 
+// Every signal whose default action ends the process is handled: one left
+// to its default would end it with raw mode still on. The real-time signals
+// (SIGRTMIN to SIGRTMAX) are terminating ones too; their numbers are known
+// only at run time.
 constexpr int RecordedSignals[] = {SIGINT, SIGWINCH, SIGTSTP, SIGCONT};
-constexpr int TerminatingSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
-constexpr int CrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr int TerminatingSignals[] = {SIGTERM, SIGHUP,  SIGQUIT,   SIGPIPE, SIGUSR1, SIGUSR2,   SIGALRM,
+                                      SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGPWR,  SIGSTKFLT, SIGIO};
+// Raised by the process's own faults (a bad system call and a breakpoint
+// trap among them): taken over whatever disposition was found.
+constexpr int CrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP};
 
 // Lets the crash handler run after a stack overflow.
 alignas(16) char alternateStack[64 * 1024];
@@ -183,7 +200,14 @@ void PosixTerminal::State::leaveRawMode() {
 
 void PosixTerminal::State::writeAll(std::string_view bytes) {
   if (bytes.empty()) return;
-  if (escapes) shared.outputTouched = true;
+  // The first escape bytes since the terminal was last put back take the
+  // cursor colour along, in the same write; plain text needs no putting back.
+  std::string withEnter;
+  if (escapes && !shared.outputTouched.exchange(true)) {
+    withEnter.reserve(EnterBytes.size() + bytes.size());
+    withEnter.append(EnterBytes).append(bytes);
+    bytes = withEnter;
+  }
   while (!bytes.empty()) {
     const ssize_t written = ::write(outputFd, bytes.data(), bytes.size());
     if (written > 0) {
@@ -218,7 +242,8 @@ bool takeFlag(std::atomic<bool>& flag) {
 void PosixTerminal::State::stop() {
   // The picture left behind, and shown again on return, is the latest one.
   writeAll(frames.flush());
-  if (escapes) writeAll(RestoreBytes);
+  // Put back as at the end; the repaint on continuing sets it up again.
+  if (shared.outputTouched.exchange(false)) writeRestoreBytes(outputFd);
   leaveRawMode();
   ::raise(SIGSTOP);
   // Running again.
@@ -343,6 +368,9 @@ PosixTerminal::PosixTerminal(int inputFd, int outputFd, GlyphMode mode, ScreenFo
     install(signalNumber, recordSignal, SA_RESTART, signalNumber == SIGINT || signalNumber == SIGTSTP);
   }
   for (int signalNumber : TerminatingSignals) install(signalNumber, restoreAndDie, 0, true);
+  for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber) {
+    install(signalNumber, restoreAndDie, 0, true);
+  }
   for (int signalNumber : CrashSignals) install(signalNumber, restoreAndDie, SA_RESETHAND | SA_ONSTACK, false);
 
   s.enterRawMode();

@@ -42,8 +42,8 @@ class PosixTerminal final : public Terminal {
   bool takeBreak() override;
   void discardTypedKeys() override;
 
-  // Shows the cursor, resets its shape and the colours, and restores the
-  // saved modes. Safe to call more than once.
+  // Shows the cursor, gives back its colour, resets its shape and the
+  // colours, and restores the saved modes. Safe to call more than once.
   void restore();
 
   // UTF-8 when the current LC_CTYPE locale's character set is UTF-8, else

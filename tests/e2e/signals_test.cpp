@@ -20,7 +20,11 @@ namespace hiscat::e2e {
 namespace {
 
 std::string placeName(const Place& place) { return place.name; }
-std::string signalName(int signalNumber) { return sigabbrev_np(signalNumber); }
+std::string signalName(int signalNumber) {
+  // The real-time signals have no abbreviation.
+  if (const char* name = sigabbrev_np(signalNumber)) return name;
+  return "RT" + std::to_string(signalNumber);
+}
 
 bool rawMode(const PtySession& session) {
   return (session.modesNow().c_lflag & (ECHO | ICANON | ISIG)) == 0;
@@ -60,6 +64,31 @@ INSTANTIATE_TEST_SUITE_P(
                        // (std::terminate aborts).
                        ::testing::Values(SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT)),
     [](const auto& p) { return placeName(std::get<0>(p.param)) + signalName(std::get<1>(p.param)); });
+
+// Every other signal whose default action ends the process: at the file
+// prompt the cursor is shown with its underline shape, at the panel hidden.
+INSTANTIATE_TEST_SUITE_P(
+    DefaultEnds, EndingSignal,
+    ::testing::Combine(::testing::Values(FilePromptPlace, ResultPanelPlace),
+                       ::testing::Values(SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF,
+                                         SIGSYS, SIGTRAP, SIGPWR, SIGSTKFLT, SIGIO, SIGRTMIN, SIGRTMAX)),
+    [](const auto& p) { return placeName(std::get<0>(p.param)) + signalName(std::get<1>(p.param)); });
+
+// A terminating signal ignored by whoever started the program stays ignored,
+// as SIGHUP does under nohup.
+TEST(IgnoredSignal, StaysIgnored) {
+  TempDir dir;
+  writePlacesData(dir);
+  SessionOptions options = hiscat(dir, PlotMenuPlace.args);
+  options.ignoredSignals = {SIGUSR1, SIGALRM};
+  PtySession session(options);
+  ASSERT_TRUE(reach(session, PlotMenuPlace));
+  session.signal(SIGUSR1);
+  session.signal(SIGALRM);
+  session.send("2");
+  EXPECT_TRUE(showsScreen(session, plotMenu("2"), "after the signals and a key"));
+  endWithBreak(session);
+}
 
 // ---------------------------------------------------------------------------
 // The other side of the terminal goes away.

@@ -26,7 +26,9 @@ static void PrintTo(const KeyEvent& event, std::ostream* os) {
 
 namespace {
 
-constexpr std::string_view RestoreBytes = "\x1b(B\x1b[0m\x1b[0 q\x1b[?25h";
+// The cursor colour set with the first bytes written, and put back first of all.
+constexpr std::string_view EnterBytes = "\x1b]12;rgb:aa/aa/aa\x1b\\";
+constexpr std::string_view RestoreBytes = "\x1b]112\x1b\\\x1b(B\x1b[0m\x1b[0 q\x1b[?25h";
 
 bool sameModes(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
@@ -171,7 +173,8 @@ TEST_F(Pty, PresentWritesOnlyWhatChanged) {
   PosixTerminal terminal(slave_, slave_, GlyphMode::Utf8);
   const Screen screen = someScreen();
   terminal.present(screen, CursorShape::Underline);
-  const std::string expected = Renderer(GlyphMode::Utf8).frame(screen, CursorShape::Underline);
+  const std::string expected =
+      std::string(EnterBytes) + Renderer(GlyphMode::Utf8).frame(screen, CursorShape::Underline);
   EXPECT_EQ(readUntil(master_, [&](const std::string& t) { return t.size() >= expected.size(); }), expected);
   terminal.present(screen, CursorShape::Underline);
   terminal.readKey(false);
@@ -266,8 +269,9 @@ TEST_F(Pipes, OutputThatIsNoTerminalGetsTheSameStream) {
   const Screen screen = someScreen();
   terminal.present(screen, CursorShape::Block);
   terminal.restore();
-  EXPECT_EQ(readAvailable(output_[0]),
-            Renderer(GlyphMode::DecGraphics).frame(screen, CursorShape::Block) + std::string(RestoreBytes));
+  EXPECT_EQ(readAvailable(output_[0]), std::string(EnterBytes) +
+                                           Renderer(GlyphMode::DecGraphics).frame(screen, CursorShape::Block) +
+                                           std::string(RestoreBytes));
 }
 
 // Signals that end the process: run in a child, which must die of the signal
@@ -315,10 +319,12 @@ TEST_F(Pty, StopRestoresAndContinueTakesRawModeBackAndRepaints) {
   ASSERT_TRUE(WIFSTOPPED(status));
   EXPECT_TRUE(sameModes(modes(), cooked_));
   const std::string beforeStop = readAvailable(master_);
-  EXPECT_EQ(beforeStop, full + std::string(RestoreBytes));
+  EXPECT_EQ(beforeStop, std::string(EnterBytes) + full + std::string(RestoreBytes));
 
+  // Running again, the cursor colour is set again with the repaint.
   ::kill(child, SIGCONT);
-  EXPECT_EQ(readUntil(master_, [&](const std::string& t) { return t.size() >= full.size(); }), full);
+  const std::string again = std::string(EnterBytes) + full;
+  EXPECT_EQ(readUntil(master_, [&](const std::string& t) { return t.size() >= again.size(); }), again);
   EXPECT_EQ(modes().c_lflag & ICANON, 0u);
   writeAll(master_, "q");
   ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -355,10 +361,12 @@ TEST_F(Pty, CtrlZStopsLikeTheStopSignal) {
   ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
   ASSERT_TRUE(WIFSTOPPED(status));
   EXPECT_TRUE(sameModes(modes(), cooked_));
-  EXPECT_EQ(readAvailable(master_), full + std::string(RestoreBytes));
+  EXPECT_EQ(readAvailable(master_), std::string(EnterBytes) + full + std::string(RestoreBytes));
 
+  // The repaint sets the cursor colour again.
   ::kill(child, SIGCONT);
-  EXPECT_EQ(readUntil(master_, [&](const std::string& t) { return t.size() >= full.size(); }), full);
+  const std::string repainted = std::string(EnterBytes) + full;
+  EXPECT_EQ(readUntil(master_, [&](const std::string& t) { return t.size() >= repainted.size(); }), repainted);
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);

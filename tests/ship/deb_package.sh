@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package: cpack builds it from the build tree, its control
-# fields and contents are checked, and the program unpacked from it shows
-# its help screen on a pseudo-terminal.
+# fields, contents, copyright file and changelog are checked, lintian (when
+# installed) finds nothing, and the program unpacked from it shows its help
+# screen on a pseudo-terminal.
 # usage: deb_package.sh BUILD_DIR VERSION SCREEN_TOOL
 set -euo pipefail
 build=$1 version=$2 screen=$3
@@ -27,7 +28,8 @@ field() { dpkg-deb -f "$deb" "$1"; }
 field Description | head -1 | grep -q 'histogram and scatter plot viewer' || fail "Description: $(field Description)"
 [ "$(field Description | wc -l)" -gt 1 ] || fail "the description has no long text"
 files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort | tr '\n' ' ')
-[ "$files" = "./usr/bin/hiscat ./usr/share/man/man1/hiscat.1.gz " ] || fail "package files: $files"
+[ "$files" = "./usr/bin/hiscat ./usr/share/doc/hiscat/changelog.gz ./usr/share/doc/hiscat/copyright ./usr/share/man/man1/hiscat.1.gz " ] ||
+  fail "package files: $files"
 
 root="$scratch/root"
 dpkg -x "$deb" "$root"
@@ -42,6 +44,27 @@ fi
 gzip -t "$root/usr/share/man/man1/hiscat.1.gz" || fail "the manual page is not gzipped"
 if command -v man >/dev/null; then
   MANWIDTH=80 man -l "$root/usr/share/man/man1/hiscat.1.gz" | grep -q '^SYNOPSIS$' || fail "the packed manual page does not render"
+fi
+
+# The copyright file in Debian's machine-readable format, with the licence;
+# the changelog's newest entry is this version.
+copyright="$root/usr/share/doc/hiscat/copyright"
+head -1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+  fail "the copyright file is not in the machine-readable format"
+grep -qx 'License: 0BSD' "$copyright" || fail "the copyright file names no 0BSD licence"
+grep -qF ' purpose with or without fee is hereby granted.' "$copyright" || fail "the copyright file lacks the licence text"
+newest=$(zcat "$root/usr/share/doc/hiscat/changelog.gz" | head -1)
+[ "$newest" = "hiscat ($version) unstable; urgency=medium" ] || fail "the changelog's newest entry: $newest"
+
+# lintian, when installed, finds no error and no warning (tags of the
+# levels info and pedantic are not shown by default).
+if command -v lintian >/dev/null; then
+  lintian --fail-on error,warning "$deb" >"$scratch/lintian" 2>&1 || {
+    cat "$scratch/lintian"; fail "lintian finds errors or warnings"; }
+  ! grep -E '^[EW]: ' "$scratch/lintian" || fail "lintian finds errors or warnings"
+  echo "lintian: no errors, no warnings"
+else
+  echo "lintian is missing: the package is not checked by it"
 fi
 
 shown=$("$screen" --program "$root/usr/bin/hiscat" --status --trim -- -h)

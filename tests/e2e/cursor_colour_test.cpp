@@ -1,0 +1,52 @@
+// The cursor colour: set light with the first bytes a run writes, so that
+// terminals drawing the cursor in their default foreground show it on the
+// black screen, and given back at the end. libvterm, like the Linux console,
+// swallows both as OSC strings: the screens stay exactly the program's.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <string>
+
+#include "e2e_fixture.hpp"
+#include "places.hpp"
+#include "program_screens.hpp"
+
+namespace hiscat::e2e {
+namespace {
+
+constexpr char SetCursorColour[] = "\x1b]12;rgb:aa/aa/aa\x1b\\";
+constexpr char ResetCursorColour[] = "\x1b]112\x1b\\";
+
+std::size_t count(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+TEST(CursorColour, IsSetFirstAndGivenBackAtTheEnd) {
+  TempDir dir;
+  writePlacesData(dir);
+  PtySession session(hiscat(dir, {"data.txt"}));
+  ASSERT_TRUE(showsScreen(session, plotMenu(), "of the plot menu"));
+  endWithBreak(session);
+  const std::string& output = session.output();
+  EXPECT_TRUE(output.starts_with(SetCursorColour));
+  EXPECT_EQ(count(output, SetCursorColour), 1u);
+  EXPECT_TRUE(output.ends_with(std::string(ResetCursorColour) + "\x1b(B\x1b[0m\x1b[0 q\x1b[?25h"));
+  EXPECT_EQ(count(output, ResetCursorColour), 1u);
+}
+
+// A signal that ends the program gives the colour back from its handler.
+TEST(CursorColour, IsGivenBackBeforeASignalEndsTheProgram) {
+  TempDir dir;
+  writePlacesData(dir);
+  PtySession session(hiscat(dir, {"data.txt"}));
+  ASSERT_TRUE(showsScreen(session, plotMenu(), "of the plot menu"));
+  session.signal(SIGTERM);
+  EXPECT_TRUE(endsBySignal(session, SIGTERM));
+  EXPECT_NE(session.output().find(ResetCursorColour), std::string::npos);
+}
+
+}  // namespace
+}  // namespace hiscat::e2e
