@@ -23,7 +23,7 @@ for section in NAME SYNOPSIS DESCRIPTION "INPUT FILE" "LINE EDITOR KEYS" "EXIT S
                "BAD INPUT" ENVIRONMENT FILES; do
   grep -qx "$section" <<<"$rendered" || fail "no section $section in the rendered page"
 done
-grep -qxF '       hiscat [[path/]filename] [/?|-h]' <<<"$rendered" || fail "the synopsis is not as documented"
+grep -qxF '       hiscat [[path/]filename | -] [/?|-h|--help]' <<<"$rendered" || fail "the synopsis is not as documented"
 grep -q '^\.TH HISCAT 1 [^ ]* "hiscat '"$version"'"' "$page" || fail "the .TH line does not name version $version"
 # Every line fits an 80-column terminal.
 export LC_ALL=C.UTF-8
