@@ -1,0 +1,74 @@
+#pragma once
+// The data file as the loader reads it: lines for the counting pass, numeric
+// fields for the value pass, both cut by one set of rules over one walk of
+// the source's blocks.
+//
+// The data is the file's bytes with NULs dropped, up to the physical end or
+// the first Ctrl-Z; no block after the one holding a Ctrl-Z is asked for.
+// A line or field is handed out as a view: into the source's block where its
+// text lies within one, otherwise into the reader's own buffer. The view
+// stays valid until the next nextLine or nextField; atEnd leaves it valid.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "data/byte_source.hpp"
+
+namespace hiscat {
+
+class StopBytes;
+
+class DataReader {
+ public:
+  static constexpr int CtrlZ = 26;  // the end of data wherever it stands
+
+  explicit DataReader(ByteSource& source) : source_(source) {}
+  DataReader(const DataReader&) = delete;
+  DataReader& operator=(const DataReader&) = delete;
+
+  bool atEnd() { return peek() < 0; }
+
+  // The next line's text, its line end taken. Not at the end of data.
+  std::string_view nextLine();
+
+  // The next numeric field's text, with the separator that ends it taken.
+  // Finding only blanks, or nothing, before the end of data is reading past
+  // the end of the file (Input past end of file).
+  std::string_view nextField();
+
+ private:
+  // The next byte of data, or -1 at its end; not consumed. Most bytes are
+  // neither NUL nor Ctrl-Z and lie in the block already.
+  int peek() {
+    if (position_ != block_.size()) {
+      const int byte = static_cast<unsigned char>(block_[position_]);
+      if (byte != 0 && byte != CtrlZ) return byte;
+    }
+    return peekFurther();
+  }
+  int peekFurther();
+  void skip() { ++position_; }
+  bool nextBlock();
+  void endData();
+
+  std::size_t runEnd(const StopBytes& stops) const;
+  void startText();
+  void keep(std::size_t from, std::size_t to);
+  void movePieceToText();
+  std::string_view finishText();
+  void skipAfterBlank();
+
+  ByteSource& source_;
+  std::string_view block_;
+  std::size_t position_ = 0;
+  bool ended_ = false;
+
+  // The text being read: text_, then the piece of it that lies in the
+  // current block, block_[pieceStart_, pieceEnd_).
+  std::string text_;
+  std::size_t pieceStart_ = 0;
+  std::size_t pieceEnd_ = 0;
+};
+
+}  // namespace hiscat
