@@ -1,6 +1,8 @@
 #include "data/data_reader.hpp"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <initializer_list>
 
 #include "console/failure.hpp"
@@ -9,6 +11,7 @@ namespace hiscat {
 
 namespace {
 
+constexpr int Tab = 9;
 constexpr int LineFeed = 10;
 constexpr int CarriageReturn = 13;
 constexpr int Blank = 32;
@@ -42,7 +45,7 @@ class StopBytes {
 namespace {
 
 constexpr StopBytes LineBreaks{CarriageReturn, LineFeed};
-constexpr StopBytes FieldBreaks{Comma, Blank, CarriageReturn, LineFeed};
+constexpr StopBytes FieldBreaks{Comma, Blank, Tab, CarriageReturn, LineFeed};
 
 }  // namespace
 
@@ -92,6 +95,25 @@ inline std::size_t DataReader::runEnd(const StopBytes& stops) const {
   return static_cast<std::size_t>(at - start);
 }
 
+// The same for the line breaks, which are all control bytes: a line is
+// mostly text, so it is passed over eight bytes at a time while none of
+// them is below a blank.
+inline std::size_t DataReader::lineRunEnd() const {
+  const char* const start = block_.data();
+  const char* const end = start + block_.size();
+  const char* at = start + position_;
+  constexpr std::uint64_t Ones = 0x0101010101010101;
+  constexpr std::uint64_t HighBits = 0x8080808080808080;
+  while (end - at >= 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, at, sizeof word);
+    if (((word - Ones * Blank) & ~word & HighBits) != 0) break;
+    at += 8;
+  }
+  while (at != end && !LineBreaks.holds(*at)) ++at;
+  return static_cast<std::size_t>(at - start);
+}
+
 // ---- The text being read ----------------------------------------------------
 
 void DataReader::startText() {
@@ -120,8 +142,9 @@ void DataReader::movePieceToText() {
 inline std::string_view DataReader::finishText() {
   while (position_ != block_.size() && block_[position_] == 0) ++position_;
   if (text_.empty() && (position_ != block_.size() || ended_)) [[likely]] {
-    if (pieceEnd_ - pieceStart_ > MaxTextLength) raiseFailure(FailureNumber::StringTooLong);
-    return block_.substr(pieceStart_, pieceEnd_ - pieceStart_);
+    const std::size_t length = pieceEnd_ - pieceStart_;
+    if (length > MaxTextLength) raiseFailure(FailureNumber::StringTooLong);
+    return {block_.data() + pieceStart_, length};
   }
   movePieceToText();
   return text_;
@@ -129,14 +152,37 @@ inline std::string_view DataReader::finishText() {
 
 // ---- Lines and fields -------------------------------------------------------
 
-// A line ends at a carriage return, which takes one line feed after it
-// along. A carriage return right after a line feed of the line's own text
-// is part of the text, so a file with line feeds alone is one line.
+bool DataReader::isBlankLine(std::string_view line) {
+  for (const char c : line) {
+    if (c != Blank && c != Tab) return false;
+  }
+  return true;
+}
+
+// A carriage return ends a line unless it follows a line feed of the line's
+// own text. A line feed ends a line in a file whose first line end, the
+// first CR or LF byte of the data, is a line feed; in any other file it is
+// part of the text. The caller has the byte, a CR or an LF, at hand.
+inline bool DataReader::endsLine(int byte, bool afterLineFeed) {
+  if (lineEnds_ == LineEnds::Undecided) {
+    lineEnds_ = byte == LineFeed ? LineEnds::LineFeed : LineEnds::CarriageReturn;
+  }
+  if (byte == CarriageReturn) return !afterLineFeed;
+  return lineEnds_ == LineEnds::LineFeed;
+}
+
+// Takes the line end at hand: a carriage return takes one line feed after
+// it along.
+inline void DataReader::takeLineEnd(int byte) {
+  skip();
+  if (byte == CarriageReturn && peek() == LineFeed) skip();
+}
+
 std::string_view DataReader::nextLine() {
   startText();
   bool afterLineFeed = false;
   for (;;) {
-    const std::size_t end = runEnd(LineBreaks);
+    const std::size_t end = lineRunEnd();
     if (end != position_) {
       keep(position_, end);
       position_ = end;
@@ -144,12 +190,11 @@ std::string_view DataReader::nextLine() {
     }
     const int byte = peek();
     if (byte < 0) break;
-    if (byte == CarriageReturn && !afterLineFeed) {
-      skip();
-      if (peek() == LineFeed) skip();
-      break;
-    }
     if (byte == CarriageReturn || byte == LineFeed) {
+      if (endsLine(byte, afterLineFeed)) {
+        takeLineEnd(byte);
+        break;
+      }
       keep(position_, position_ + 1);
       skip();
       afterLineFeed = byte == LineFeed;
@@ -161,24 +206,26 @@ std::string_view DataReader::nextLine() {
 // After a blank that ended a field, further blanks and then one comma or
 // one line end belong to the same separator.
 inline void DataReader::skipAfterBlank() {
-  while (peek() == Blank) skip();
-  const int next = peek();
+  int next = peek();
+  while (next == Blank || next == Tab) {
+    skip();
+    next = peek();
+  }
   if (next == Comma) {
     skip();
-  } else if (next == CarriageReturn) {
-    skip();
-    if (peek() == LineFeed) skip();
+  } else if ((next == CarriageReturn || next == LineFeed) && endsLine(next, false)) {
+    takeLineEnd(next);
   }
 }
 
-// Blanks before a field are skipped. A field runs up to a comma, a blank, a
-// carriage return or the end of data; the separator is taken along. A line
-// feed stays in the text, and a carriage return right after it is dropped
-// without ending the field.
+// Blanks and tabs before a field are skipped. A field runs up to a comma, a
+// blank or tab, a line end or the end of data; the separator is taken
+// along. A line feed that ends no line stays in the text, and a carriage
+// return right after it is dropped without ending the field.
 std::string_view DataReader::nextField() {
   startText();
   int byte = peek();
-  while (byte == Blank) {
+  while (byte == Blank || byte == Tab) {
     skip();
     byte = peek();
   }
@@ -191,28 +238,31 @@ std::string_view DataReader::nextField() {
       position_ = end;
       afterLineFeed = false;
     }
-    switch (peek()) {
+    switch (byte = peek()) {
       case -1:
         return finishText();
       case Comma:
         skip();
         return finishText();
       case Blank:
+      case Tab:
         skip();
         skipAfterBlank();
         return finishText();
       case CarriageReturn:
-        skip();
-        if (afterLineFeed) {
-          afterLineFeed = false;
-          continue;
-        }
-        if (peek() == LineFeed) skip();
-        return finishText();
       case LineFeed:
-        keep(position_, position_ + 1);
-        skip();
-        afterLineFeed = true;
+        if (endsLine(byte, afterLineFeed)) {
+          takeLineEnd(byte);
+          return finishText();
+        }
+        if (byte == CarriageReturn) {
+          skip();  // dropped
+          afterLineFeed = false;
+        } else {
+          keep(position_, position_ + 1);
+          skip();
+          afterLineFeed = true;
+        }
         continue;
       default:
         continue;  // more text after NULs or in the next block

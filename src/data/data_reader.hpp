@@ -5,6 +5,9 @@
 //
 // The data is the file's bytes with NULs dropped, up to the physical end or
 // the first Ctrl-Z; no block after the one holding a Ctrl-Z is asked for.
+// Lines end at a carriage return (with one line feed after it), and in a
+// Linux text file, whose first line end is a line feed, at a line feed too.
+// A tab counts as a blank.
 // A line or field is handed out as a view: into the source's block where its
 // text lies within one, otherwise into the reader's own buffer. The view
 // stays valid until the next nextLine or nextField; atEnd leaves it valid.
@@ -31,6 +34,8 @@ class DataReader {
 
   // The next line's text, its line end taken. Not at the end of data.
   std::string_view nextLine();
+  // A line holding nothing but blanks and tabs ends the rows.
+  static bool isBlankLine(std::string_view line);
 
   // The next numeric field's text, with the separator that ends it taken.
   // Finding only blanks, or nothing, before the end of data is reading past
@@ -52,7 +57,11 @@ class DataReader {
   bool nextBlock();
   void endData();
 
+  bool endsLine(int byte, bool afterLineFeed);
+  void takeLineEnd(int byte);
+
   std::size_t runEnd(const StopBytes& stops) const;
+  std::size_t lineRunEnd() const;
   void startText();
   void keep(std::size_t from, std::size_t to);
   void movePieceToText();
@@ -63,6 +72,8 @@ class DataReader {
   std::string_view block_;
   std::size_t position_ = 0;
   bool ended_ = false;
+  enum class LineEnds { Undecided, CarriageReturn, LineFeed };
+  LineEnds lineEnds_ = LineEnds::Undecided;
 
   // The text being read: text_, then the piece of it that lies in the
   // current block, block_[pieceStart_, pieceEnd_).

@@ -12,13 +12,6 @@ namespace hiscat {
 
 namespace {
 
-bool isBlankLine(std::string_view line) {
-  for (const char c : line) {
-    if (c != ' ') return false;
-  }
-  return true;
-}
-
 float readNumber(DataReader& in) {
   const std::optional<float> value = parseNumber(in.nextField(), NumberRules::File);
   if (!value) raiseFailure(FailureNumber::TypeMismatch);
@@ -34,7 +27,7 @@ void countRows(ByteSource& file, DataSet& data, std::string& lineText) {
   std::optional<std::string_view> line;
   while (!in.atEnd()) {
     line = in.nextLine();
-    if (isBlankLine(*line)) break;
+    if (DataReader::isBlankLine(*line)) break;
     ++data.rowCount;
     if (data.rowCount == MaxRows + 1) {
       data.overLimit = 1;
