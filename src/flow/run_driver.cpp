@@ -2,6 +2,7 @@
 
 #include "data/loader.hpp"
 #include "console/frames.hpp"
+#include "flow/break_checked_files.hpp"
 #include "plot/plots.hpp"
 #include "transform/axis_transform.hpp"
 
@@ -95,7 +96,8 @@ PlotKind askPlotKind(Console& console, RunState& state) {
 void runPlotPath(Console& console, RunState& state, PlotKind kind, FileOpener& files) {
   // The failure trap: armed before the file is opened, never disarmed.
   try {
-    loadData(state, kind, files);
+    BreakCheckedFiles breakableFiles(files, console);
+    loadData(state, kind, breakableFiles);
     offerTransforms(console, state, kind);
     if (kind == PlotKind::Histogram) {
       drawHistogram(console, state);

@@ -453,6 +453,15 @@ bool PosixTerminal::takeBreak() {
   return takeFlag(shared.breakPending);
 }
 
+bool PosixTerminal::takeAnyBreak() {
+  if (takeBreak()) return true;
+  // A typed Ctrl+C is a byte in the input: what was typed is read now, and
+  // the keys stay for later.
+  State& s = *state_;
+  if (!s.typedBreak && s.inputWaiting()) s.readInput();
+  return std::exchange(s.typedBreak, false);
+}
+
 void PosixTerminal::discardTypedKeys() {
   State& s = *state_;
   if (s.inputIsTerminal) ::tcflush(s.inputFd, TCIFLUSH);
