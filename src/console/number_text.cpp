@@ -203,7 +203,7 @@ class NumberScanner {
 constexpr std::uint64_t Max32Bits = 0xFFFFFFFFu;
 
 // "&H1F", "&O17", "&17": an unsigned integer of at most 32 bits.
-float readBasedInteger(NumberScanner& scanner) {
+float readBasedInteger(NumberScanner& scanner, bool& anyDigit) {
   scanner.take();  // the '&'
   int base = 8;
   int marker = scanner.peek();
@@ -219,6 +219,7 @@ float readBasedInteger(NumberScanner& scanner) {
     int digit = isDigit(c) ? c - '0' : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : base;
     if (digit >= base) break;
     scanner.take();
+    anyDigit = true;
     // Saturate: anything past 32 bits is a failure whatever follows.
     if (value <= Max32Bits) value = value * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(digit);
   }
@@ -255,6 +256,7 @@ struct DecimalNumber {
   std::uint64_t digits = 0;   // the significant digits kept, below 10^18
   std::int64_t exponent = 0;  // value = digits x 10^exponent
   bool pointOrExponent = false;
+  bool anyDigit = false;  // in the digits before the exponent
 };
 
 // How many significant digits the kept digits hold.
@@ -292,6 +294,7 @@ DecimalNumber scanDecimal(NumberScanner& scanner, int c) {
   };
   // Each run of digits: the first one peeked past blanks, the ones that
   // follow it directly in one go.
+  number.anyDigit = isDigit(c);
   for (; isDigit(c); c = scanner.peek()) {
     scanner.take();
     beforePoint(c - '0');
@@ -300,7 +303,9 @@ DecimalNumber scanDecimal(NumberScanner& scanner, int c) {
   if (c == '.') {
     scanner.take();
     number.pointOrExponent = true;
-    for (c = scanner.peek(); isDigit(c); c = scanner.peek()) {
+    c = scanner.peek();
+    number.anyDigit = number.anyDigit || isDigit(c);
+    for (; isDigit(c); c = scanner.peek()) {
       scanner.take();
       afterPoint(c - '0');
       for (int digit = scanner.takeFollowingDigit(); digit >= 0; digit = scanner.takeFollowingDigit()) afterPoint(digit);
@@ -407,16 +412,22 @@ float decimalValue(const DecimalNumber& number) {
 
 }  // namespace
 
-std::optional<float> parseNumber(std::string_view text, NumberRules rules) {
+std::optional<float> parseNumber(std::string_view text, NumberRules rules, NumberFindings* findings) {
   NumberScanner scanner(text);
   float value = 0;
+  bool digits = false;
   const int first = scanner.peek();
   if (first == '&') {
-    value = readBasedInteger(scanner);
+    value = readBasedInteger(scanner, digits);
   } else {
     const DecimalNumber number = scanDecimal(scanner, first);
     checkSuffix(scanner, number);
     value = decimalValue(number);
+    digits = number.anyDigit;
+  }
+  if (findings != nullptr) {
+    findings->digits = digits;
+    findings->textAfter = !scanner.restIsEmpty();
   }
   if (rules == NumberRules::Keyboard && !scanner.restIsEmpty()) return std::nullopt;
   return value;

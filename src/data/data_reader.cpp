@@ -176,7 +176,38 @@ inline bool DataReader::endsLine(int byte, bool afterLineFeed) {
 inline void DataReader::takeLineEnd(int byte) {
   skip();
   if (byte == CarriageReturn && peek() == LineFeed) skip();
+  ++line_;
 }
+
+// Passes over blanks, tabs and NULs, and line ends with takeLineEnds, for
+// at most MaxTextLength bytes: the next other byte, not taken, or -1 at the
+// end of data, at a line end left in place, or past the limit.
+int DataReader::lookPastBlanks(bool takeLineEnds) {
+  for (std::size_t looked = 0; looked <= MaxTextLength; ++looked) {
+    if (position_ == block_.size() && !nextBlock()) return -1;
+    const int byte = static_cast<unsigned char>(block_[position_]);
+    if (byte == CtrlZ) {
+      endData();
+      return -1;
+    }
+    if (byte == 0 || byte == Blank || byte == Tab) {
+      skip();
+    } else if ((byte == CarriageReturn || byte == LineFeed) && endsLine(byte, false)) {
+      if (!takeLineEnds) return -1;
+      takeLineEnd(byte);
+    } else {
+      return byte;
+    }
+  }
+  return -1;
+}
+
+std::optional<int> DataReader::lineOfNextRow() {
+  if (lookPastBlanks(true) < 0) return std::nullopt;
+  return line_;
+}
+
+bool DataReader::moreOnLine() { return lookPastBlanks(false) >= 0; }
 
 std::string_view DataReader::nextLine() {
   startText();

@@ -13,6 +13,7 @@
 // stays valid until the next nextLine or nextField; atEnd leaves it valid.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,15 @@ class DataReader {
   // A line holding nothing but blanks and tabs ends the rows.
   static bool isBlankLine(std::string_view line);
 
+  // The line the reader stands on: 1, and one more for each line end taken.
+  int line() const { return line_; }
+  // Looks on without taking any text, over at most 32768 bytes of blanks,
+  // tabs and NULs, for notes on what was left unread. After a blank line:
+  // the line of the next line that is not blank, if one is found. After a
+  // field: whether another field follows on the same line.
+  std::optional<int> lineOfNextRow();
+  bool moreOnLine();
+
   // The next numeric field's text, with the separator that ends it taken.
   // Finding only blanks, or nothing, before the end of data is reading past
   // the end of the file (Input past end of file).
@@ -59,6 +69,7 @@ class DataReader {
 
   bool endsLine(int byte, bool afterLineFeed);
   void takeLineEnd(int byte);
+  int lookPastBlanks(bool takeLineEnds);
 
   std::size_t runEnd(const StopBytes& stops) const;
   std::size_t lineRunEnd() const;
@@ -74,6 +85,7 @@ class DataReader {
   bool ended_ = false;
   enum class LineEnds { Undecided, CarriageReturn, LineFeed };
   LineEnds lineEnds_ = LineEnds::Undecided;
+  int line_ = 1;
 
   // The text being read: text_, then the piece of it that lies in the
   // current block, block_[pieceStart_, pieceEnd_).

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "data/data_notes.hpp"
 #include "data/data_set.hpp"
 
 namespace hiscat {
@@ -16,6 +17,7 @@ struct RunState {
   std::string menuAnswer;
   DataSet data;
   std::string lineText;
+  DataNotes dataNotes;
   ValueRange rawX;
   ValueRange rawY;
   float xExponent = 0.0f;
