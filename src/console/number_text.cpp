@@ -344,8 +344,15 @@ std::optional<std::int64_t> integerValue(const DecimalNumber& number) {
   return number.negative ? -magnitude : magnitude;
 }
 
-// "%" and "&" only for an integer that fits.
-[[gnu::noinline]] void checkIntegerSuffix(int suffix, DecimalNumber number) {
+// "%" and "&" only for an integer that fits. The number comes in parts, so
+// that the caller's stays in registers.
+[[gnu::noinline]] void checkIntegerSuffix(int suffix, bool negative, std::uint64_t digits, std::int64_t exponent,
+                                          bool pointOrExponent) {
+  DecimalNumber number;
+  number.negative = negative;
+  number.digits = digits;
+  number.exponent = exponent;
+  number.pointOrExponent = pointOrExponent;
   std::int64_t low = suffix == '%' ? INT16_MIN : INT32_MIN;
   std::int64_t high = suffix == '%' ? INT16_MAX : INT32_MAX;
   std::optional<std::int64_t> value;
@@ -359,7 +366,7 @@ void checkSuffix(NumberScanner& scanner, const DecimalNumber& number) {
     scanner.takeFollowing();
   } else if (suffix == '%' || suffix == '&') {
     scanner.takeFollowing();
-    checkIntegerSuffix(suffix, number);
+    checkIntegerSuffix(suffix, number.negative, number.digits, number.exponent, number.pointOrExponent);
   }
 }
 
@@ -374,18 +381,18 @@ constexpr bool DoubleOperationsRoundOnce = FLT_EVAL_METHOD == 0;
 
 // The double nearest to digits x 10^exponent for any exponent, or Overflow
 // for a value of at least 1E+39; values far below the least single give 0.
-[[gnu::noinline]] double nearestDoubleOfText(const DecimalNumber& number) {
+[[gnu::noinline]] double nearestDoubleOfText(std::uint64_t digits, std::int64_t exponent) {
   // |value| lies in [10^(magnitude-1), 10^magnitude).
-  const std::int64_t magnitude = number.exponent + significantDigits(number.digits);
+  const std::int64_t magnitude = exponent + significantDigits(digits);
   if (magnitude >= 40) raiseFailure(FailureNumber::Overflow);
   if (magnitude < -50) return 0.0;
 
   // "ddd...e-nn": the kept digits and the exponent, converted exactly.
   constexpr std::size_t IntegerWidth = 20;  // any 64-bit integer, with its sign
   std::array<char, 2 * IntegerWidth + 1> normal{};
-  char* out = std::to_chars(normal.data(), normal.data() + IntegerWidth, number.digits).ptr;
+  char* out = std::to_chars(normal.data(), normal.data() + IntegerWidth, digits).ptr;
   *out++ = 'e';
-  out = std::to_chars(out, normal.data() + normal.size(), number.exponent).ptr;
+  out = std::to_chars(out, normal.data() + normal.size(), exponent).ptr;
   double nearest = 0;
   std::from_chars(normal.data(), out, nearest);
   return nearest;
@@ -402,7 +409,7 @@ float decimalValue(const DecimalNumber& number) {
     nearest = exponent < 0 ? whole / ExactPowersOfTen[static_cast<std::size_t>(-exponent)]
                            : whole * ExactPowersOfTen[static_cast<std::size_t>(exponent)];
   } else {
-    nearest = nearestDoubleOfText(number);
+    nearest = nearestDoubleOfText(number.digits, number.exponent);
   }
   float single = static_cast<float>(nearest);
   if (std::isinf(single)) raiseFailure(FailureNumber::Overflow);
@@ -410,27 +417,37 @@ float decimalValue(const DecimalNumber& number) {
   return number.negative ? -single : single;
 }
 
-}  // namespace
-
-std::optional<float> parseNumber(std::string_view text, NumberRules rules, NumberFindings* findings) {
-  NumberScanner scanner(text);
-  float value = 0;
-  bool digits = false;
-  const int first = scanner.peek();
-  if (first == '&') {
-    value = readBasedInteger(scanner, digits);
-  } else {
-    const DecimalNumber number = scanDecimal(scanner, first);
-    checkSuffix(scanner, number);
-    value = decimalValue(number);
-    digits = number.anyDigit;
-  }
+// What follows the number decides under the rules; with findings, also
+// what the text held.
+std::optional<float> finish(const NumberScanner& scanner, float value, bool digits, NumberRules rules,
+                            NumberFindings* findings) {
   if (findings != nullptr) {
     findings->digits = digits;
     findings->textAfter = !scanner.restIsEmpty();
   }
   if (rules == NumberRules::Keyboard && !scanner.restIsEmpty()) return std::nullopt;
   return value;
+}
+
+// Apart, so that the scanner of the decimal numbers stays in registers.
+[[gnu::noinline]] std::optional<float> parseBasedInteger(std::string_view text, NumberRules rules,
+                                                         NumberFindings* findings) {
+  NumberScanner scanner(text);
+  scanner.peek();  // the '&'
+  bool digits = false;
+  const float value = readBasedInteger(scanner, digits);
+  return finish(scanner, value, digits, rules, findings);
+}
+
+}  // namespace
+
+std::optional<float> parseNumber(std::string_view text, NumberRules rules, NumberFindings* findings) {
+  NumberScanner scanner(text);
+  const int first = scanner.peek();
+  if (first == '&') return parseBasedInteger(text, rules, findings);
+  const DecimalNumber number = scanDecimal(scanner, first);
+  checkSuffix(scanner, number);
+  return finish(scanner, decimalValue(number), number.anyDigit, rules, findings);
 }
 
 }  // namespace hiscat
