@@ -2,8 +2,10 @@
 // in a failure of the loader's own (Overflow, Type mismatch, String too long,
 // Input past end of file); how the source cuts the file into blocks makes no
 // difference, and the outcome is that of a plain reading of the file rules
-// over the whole file at once. A file that loads then goes through a
-// transform and its plot, which may fail only with a number of the table.
+// over the whole file at once; a file whose first line end is a line feed
+// reads as the same file with CR-LF line ends. A file that loads then goes
+// through a transform and its plot, which may fail only with a number of the
+// table.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -63,7 +65,8 @@ bool sameColumn(const hiscat::Column& a, const hiscat::Column& b, int count) {
 }
 
 // The file rules read straight off the whole file: the data ends at the
-// first Ctrl-Z, NUL bytes are not there at all.
+// first Ctrl-Z, NUL bytes are not there at all, a line feed ends a line when
+// the first CR or LF of the data is one, and a tab is a blank.
 class Reference {
  public:
   explicit Reference(std::string_view file) {
@@ -71,6 +74,20 @@ class Reference {
     for (char c : file) {
       if (c != '\0') data_ += c;
     }
+    const std::size_t firstEnd = data_.find_first_of("\r\n");
+    lineFeedEnds_ = firstEnd != std::string::npos && data_[firstEnd] == Lf;
+  }
+
+  bool isLinuxFile() const { return lineFeedEnds_; }
+  // The data with every line feed that no carriage return comes before
+  // turned into CR LF.
+  std::string asCrLf() const {
+    std::string converted;
+    for (std::size_t i = 0; i < data_.size(); ++i) {
+      if (data_[i] == Lf && (i == 0 || data_[i - 1] != Cr)) converted += Cr;
+      converted += data_[i];
+    }
+    return converted;
   }
 
   Outcome load(PlotKind kind) {
@@ -95,6 +112,10 @@ class Reference {
 
   bool more() const { return at_ < data_.size(); }
   char here() const { return more() ? data_[at_] : '\0'; }
+  static bool isBlank(char c) { return c == ' ' || c == '\t'; }
+  bool endsLine(char c, bool afterLineFeed) const {
+    return (c == Cr && !afterLineFeed) || (c == Lf && lineFeedEnds_);
+  }
 
   static void add(std::string& text, char c) {
     if (text.size() == 32767) hiscat::raiseFailure(FailureNumber::StringTooLong);
@@ -110,15 +131,15 @@ class Reference {
       bool afterLineFeed = false;
       for (; more(); ++at_) {
         const char c = data_[at_];
-        if (c == Cr && !afterLineFeed) {
+        if (endsLine(c, afterLineFeed)) {
           ++at_;
-          if (here() == Lf) ++at_;
+          if (c == Cr && here() == Lf) ++at_;
           break;
         }
         add(line, c);
         afterLineFeed = c == Lf;
       }
-      if (line.find_first_not_of(' ') == std::string::npos) return;
+      if (line.find_first_not_of(" \t") == std::string::npos) return;
       if (++set.rowCount > hiscat::MaxRows) {
         set.rowCount = hiscat::MaxRows;
         set.overLimit = 1;
@@ -128,30 +149,30 @@ class Reference {
   }
 
   float number() {
-    while (here() == ' ' && more()) ++at_;
+    while (isBlank(here()) && more()) ++at_;
     if (!more()) hiscat::raiseFailure(FailureNumber::InputPastEndOfFile);
     std::string field;
     bool afterLineFeed = false;
     while (more()) {
       const char c = data_[at_++];
       if (c == ',') break;
-      if (c == ' ') {
-        while (here() == ' ' && more()) ++at_;
+      if (isBlank(c)) {
+        while (isBlank(here()) && more()) ++at_;
         if (here() == ',' && more()) {
           ++at_;
-        } else if (here() == Cr && more()) {
-          ++at_;
-          if (here() == Lf && more()) ++at_;
+        } else if (more() && endsLine(here(), false)) {
+          const char end = data_[at_++];
+          if (end == Cr && here() == Lf && more()) ++at_;
         }
         break;
       }
-      if (c == Cr) {
-        if (afterLineFeed) {
-          afterLineFeed = false;
-          continue;
-        }
-        if (here() == Lf && more()) ++at_;
+      if (endsLine(c, afterLineFeed)) {
+        if (c == Cr && here() == Lf && more()) ++at_;
         break;
+      }
+      if (c == Cr) {
+        afterLineFeed = false;  // dropped after a line feed
+        continue;
       }
       add(field, c);
       afterLineFeed = c == Lf;
@@ -162,6 +183,7 @@ class Reference {
   }
 
   std::string data_;
+  bool lineFeedEnds_ = false;
   std::size_t at_ = 0;
 };
 
@@ -213,7 +235,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const hiscat::DataSet& a = whole.state->data;
     const hiscat::DataSet& b = cut.state->data;
     require(a.rowCount == b.rowCount && a.overLimit == b.overLimit, "blocks do not change the row count");
-    const Outcome plain = Reference(bytes).load(kind);
+    Reference reference(bytes);
+    const Outcome plain = reference.load(kind);
+    if (reference.isLinuxFile()) {
+      // The same file with CR LF line ends reads the same.
+      const Outcome dos = load(reference.asCrLf(), kind, smallBlock);
+      require(dos.failure == whole.failure, "CR-LF line ends do not change the failure");
+      require(dos.state->data.rowCount == a.rowCount && dos.state->data.overLimit == a.overLimit,
+              "CR-LF line ends do not change the row count");
+      if (!whole.failure) {
+        require(dos.state->lineText == whole.state->lineText, "CR-LF line ends do not change lineText");
+        require(sameColumn(a.xColumn, dos.state->data.xColumn, a.rowCount), "CR-LF line ends do not change x");
+        if (kind == PlotKind::Scatter) {
+          require(sameColumn(a.yColumn, dos.state->data.yColumn, a.rowCount), "CR-LF line ends do not change y");
+        }
+      }
+    }
     require(whole.failure == plain.failure, "the failure is that of the file rules");
     require(a.rowCount == plain.state->data.rowCount && a.overLimit == plain.state->data.overLimit,
             "the row count is that of the file rules");

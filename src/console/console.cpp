@@ -132,6 +132,10 @@ void Console::checkBreak() {
   if (terminal_.takeBreak()) breakProgram();
 }
 
+void Console::checkBreakDuringWork() {
+  if (terminal_.takeAnyBreak()) breakProgram();
+}
+
 void Console::breakProgram() {
   terminal_.discardTypedKeys();
   lookahead_.reset();

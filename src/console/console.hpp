@@ -42,6 +42,10 @@ class Console {
   // Sends the final picture; the cursor stays hidden at the model's cursor.
   void present();
 
+  // Ends the program as the break key does if it came, by signal or typed,
+  // since the last look: for work that runs long between console calls.
+  void checkBreakDuringWork();
+
   const Screen& screen() const { return screen_; }
   Screen& screen() { return screen_; }
 

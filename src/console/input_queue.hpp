@@ -12,6 +12,7 @@
 
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "console/key.hpp"
 #include "console/key_decoder.hpp"
@@ -49,6 +50,8 @@ class InputQueue {
   // When a wait for bytes must end so that a pending prefix can expire.
   std::optional<Clock::time_point> wakeAt() const { return decoder_.expiresAt(); }
   bool ended() const { return ended_; }
+  // True once for a typed Ctrl+C that waits to be taken; the keys after it stay.
+  bool takeBreak() { return std::exchange(typedBreak_, false); }
   // Forgets every byte and key not yet taken; an ended input stays ended.
   void clear();
 

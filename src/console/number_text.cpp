@@ -153,52 +153,81 @@ std::string formatInteger(std::int16_t value) {
 namespace {
 
 constexpr int End = -1;
+constexpr int Ignored = -2;
 
-bool isIgnoredBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-bool isDigit(int c) { return c >= '0' && c <= '9'; }
-int upper(int c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
+// What each byte is to a number being read: blanks, tabs, line feeds and
+// carriage returns are not there, and letters count upper-cased.
+constexpr std::array<std::int16_t, 256> NumberCharacters = [] {
+  std::array<std::int16_t, 256> characters{};
+  for (int c = 0; c < 256; ++c) characters[static_cast<std::size_t>(c)] = static_cast<std::int16_t>(c);
+  for (int c = 'a'; c <= 'z'; ++c) characters[static_cast<std::size_t>(c)] = static_cast<std::int16_t>(c - 'a' + 'A');
+  for (const int c : {' ', '\t', '\n', '\r'}) characters[static_cast<std::size_t>(c)] = Ignored;
+  return characters;
+}();
+
+bool isDigit(int c) { return static_cast<unsigned>(c - '0') < 10; }
 
 // Walks the characters of one number. Blanks inside a number are ignored, but
 // a number never ends with blanks taken: the suffix must follow its last
 // character directly, and what comes after is judged from there.
 class NumberScanner {
  public:
-  explicit NumberScanner(std::string_view text) : text_(text) {}
+  explicit NumberScanner(std::string_view text) : at_(text.data()), end_(text.data() + text.size()) {}
 
   // The next character past any blanks, upper-cased, or End; not taken yet.
   int peek() {
-    look_ = pos_;
-    while (look_ < text_.size() && isIgnoredBlank(text_[look_])) ++look_;
-    return look_ < text_.size() ? upper(static_cast<unsigned char>(text_[look_])) : End;
+    look_ = at_;
+    if (look_ != end_) {
+      const int c = NumberCharacters[static_cast<unsigned char>(*look_)];
+      if (c != Ignored) return c;
+    }
+    return peekPastBlanks();
   }
   // Takes the character the last peek returned.
-  void take() { pos_ = look_ + 1; }
+  void take() { at_ = look_ + 1; }
 
   // The character right after the last one taken, with no blank skipped.
-  int following() const {
-    return pos_ < text_.size() ? static_cast<unsigned char>(text_[pos_]) : End;
+  int following() const { return at_ != end_ ? static_cast<unsigned char>(*at_) : End; }
+  void takeFollowing() { ++at_; }
+
+  // The digit right after the last character taken, taken too; or -1.
+  int takeFollowingDigit() {
+    if (at_ != end_) {
+      const unsigned digit = static_cast<unsigned char>(*at_) - unsigned{'0'};
+      if (digit < 10) {
+        ++at_;
+        return static_cast<int>(digit);
+      }
+    }
+    return -1;
   }
-  void takeFollowing() { ++pos_; }
 
   // True if only blanks, tabs and line feeds remain.
   bool restIsEmpty() const {
-    for (std::size_t i = pos_; i < text_.size(); ++i) {
-      char c = text_[i];
-      if (c != ' ' && c != '\t' && c != '\n') return false;
+    for (const char* at = at_; at != end_; ++at) {
+      if (*at != ' ' && *at != '\t' && *at != '\n') return false;
     }
     return true;
   }
 
  private:
-  std::string_view text_;
-  std::size_t pos_ = 0;
-  std::size_t look_ = 0;
+  int peekPastBlanks() {
+    for (; look_ != end_; ++look_) {
+      const int c = NumberCharacters[static_cast<unsigned char>(*look_)];
+      if (c != Ignored) return c;
+    }
+    return End;
+  }
+
+  const char* at_;
+  const char* end_;
+  const char* look_ = nullptr;
 };
 
 constexpr std::uint64_t Max32Bits = 0xFFFFFFFFu;
 
 // "&H1F", "&O17", "&17": an unsigned integer of at most 32 bits.
-float readBasedInteger(NumberScanner& scanner) {
+float readBasedInteger(NumberScanner& scanner, bool& anyDigit) {
   scanner.take();  // the '&'
   int base = 8;
   int marker = scanner.peek();
@@ -214,6 +243,7 @@ float readBasedInteger(NumberScanner& scanner) {
     int digit = isDigit(c) ? c - '0' : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : base;
     if (digit >= base) break;
     scanner.take();
+    anyDigit = true;
     // Saturate: anything past 32 bits is a failure whatever follows.
     if (value <= Max32Bits) value = value * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(digit);
   }
@@ -240,50 +270,75 @@ float readBasedInteger(NumberScanner& scanner) {
   }
 }
 
-constexpr int MaxSignificantDigits = 18;
+// At most 18 significant digits are kept: digits stays below 10^18.
+constexpr std::uint64_t KeptDigitsLimit = 100'000'000'000'000'000;  // 10^17
 // Exponents are summed in 64 bits; past this the value is 0 or Overflow anyway.
 constexpr std::int64_t ExponentLimit = 1'000'000'000;
 
 struct DecimalNumber {
   bool negative = false;
   std::uint64_t digits = 0;   // the significant digits kept, below 10^18
-  int count = 0;              // how many were kept, none of them leading zeros
   std::int64_t exponent = 0;  // value = digits x 10^exponent
   bool pointOrExponent = false;
+  bool anyDigit = false;  // in the digits before the exponent
 };
 
-DecimalNumber scanDecimal(NumberScanner& scanner) {
+// How many significant digits the kept digits hold.
+int significantDigits(std::uint64_t digits) {
+  int count = 0;
+  for (std::uint64_t power = 1; power <= digits; power *= 10) ++count;
+  return count;
+}
+
+// The first character, c, has been peeked. A digit is kept while fewer than
+// 18 significant ones are (a leading zero leaves digits at 0); one dropped
+// before the point still counts for the magnitude.
+DecimalNumber scanDecimal(NumberScanner& scanner, int c) {
   DecimalNumber number;
-  int c = scanner.peek();
   if (c == '+' || c == '-') {
     number.negative = c == '-';
     scanner.take();
-  }
-  bool point = false;
-  for (;;) {
     c = scanner.peek();
-    if (isDigit(c)) {
-      scanner.take();
-      if (number.count == 0 && c == '0') {
-        if (point) --number.exponent;
-      } else if (number.count < MaxSignificantDigits) {
-        number.digits = number.digits * 10 + static_cast<std::uint64_t>(c - '0');
-        ++number.count;
-        if (point) --number.exponent;
-      } else if (!point) {
-        ++number.exponent;  // dropped, but it still counts for the magnitude
-      }
-    } else if (c == '.' && !point) {
-      scanner.take();
-      point = true;
+  }
+  // Kept in locals while the digits go by, so that they stay in registers.
+  std::uint64_t digits = 0;
+  std::int64_t exponent = 0;
+  const auto beforePoint = [&](int digit) {
+    if (digits < KeptDigitsLimit) {
+      digits = digits * 10 + static_cast<std::uint64_t>(digit);
     } else {
-      break;
+      ++exponent;
+    }
+  };
+  const auto afterPoint = [&](int digit) {
+    if (digits < KeptDigitsLimit) {
+      digits = digits * 10 + static_cast<std::uint64_t>(digit);
+      --exponent;
+    }
+  };
+  // Each run of digits: the first one peeked past blanks, the ones that
+  // follow it directly in one go.
+  number.anyDigit = isDigit(c);
+  for (; isDigit(c); c = scanner.peek()) {
+    scanner.take();
+    beforePoint(c - '0');
+    for (int digit = scanner.takeFollowingDigit(); digit >= 0; digit = scanner.takeFollowingDigit()) beforePoint(digit);
+  }
+  if (c == '.') {
+    scanner.take();
+    number.pointOrExponent = true;
+    c = scanner.peek();
+    number.anyDigit = number.anyDigit || isDigit(c);
+    for (; isDigit(c); c = scanner.peek()) {
+      scanner.take();
+      afterPoint(c - '0');
+      for (int digit = scanner.takeFollowingDigit(); digit >= 0; digit = scanner.takeFollowingDigit()) afterPoint(digit);
     }
   }
-  number.pointOrExponent = point;
+  number.digits = digits;
   // Each digit moved the exponent by one at most, so it cannot have run far
   // and one clamp here suffices.
-  number.exponent = std::clamp(number.exponent, -ExponentLimit, ExponentLimit);
+  number.exponent = std::clamp(exponent, -ExponentLimit, ExponentLimit);
 
   if (c == 'E' || c == 'D') {
     scanner.take();
@@ -307,10 +362,26 @@ DecimalNumber scanDecimal(NumberScanner& scanner) {
 // The integer a number without point or exponent holds, if it has at most
 // ten digits (anything longer is outside 32 bits).
 std::optional<std::int64_t> integerValue(const DecimalNumber& number) {
-  if (number.count + number.exponent > 10) return std::nullopt;
+  if (significantDigits(number.digits) + number.exponent > 10) return std::nullopt;
   auto magnitude = static_cast<std::int64_t>(number.digits);
   for (std::int64_t i = 0; i < number.exponent; ++i) magnitude *= 10;
   return number.negative ? -magnitude : magnitude;
+}
+
+// "%" and "&" only for an integer that fits. The number comes in parts, so
+// that the caller's stays in registers.
+[[gnu::noinline]] void checkIntegerSuffix(int suffix, bool negative, std::uint64_t digits, std::int64_t exponent,
+                                          bool pointOrExponent) {
+  DecimalNumber number;
+  number.negative = negative;
+  number.digits = digits;
+  number.exponent = exponent;
+  number.pointOrExponent = pointOrExponent;
+  std::int64_t low = suffix == '%' ? INT16_MIN : INT32_MIN;
+  std::int64_t high = suffix == '%' ? INT16_MAX : INT32_MAX;
+  std::optional<std::int64_t> value;
+  if (!number.pointOrExponent) value = integerValue(number);
+  if (!value || *value < low || *value > high) raiseFailure(FailureNumber::TypeMismatch);
 }
 
 void checkSuffix(NumberScanner& scanner, const DecimalNumber& number) {
@@ -319,11 +390,7 @@ void checkSuffix(NumberScanner& scanner, const DecimalNumber& number) {
     scanner.takeFollowing();
   } else if (suffix == '%' || suffix == '&') {
     scanner.takeFollowing();
-    std::int64_t low = suffix == '%' ? INT16_MIN : INT32_MIN;
-    std::int64_t high = suffix == '%' ? INT16_MAX : INT32_MAX;
-    std::optional<std::int64_t> value;
-    if (!number.pointOrExponent) value = integerValue(number);
-    if (!value || *value < low || *value > high) raiseFailure(FailureNumber::TypeMismatch);
+    checkIntegerSuffix(suffix, number.negative, number.digits, number.exponent, number.pointOrExponent);
   }
 }
 
@@ -336,100 +403,75 @@ constexpr std::uint64_t ExactIntegerLimit = std::uint64_t{1} << 53;
 // double; with wider intermediates it could round twice.
 constexpr bool DoubleOperationsRoundOnce = FLT_EVAL_METHOD == 0;
 
-// The double nearest to digits x 10^exponent, for an exponent that keeps
-// the value within the double range.
-double nearestDouble(const DecimalNumber& number) {
-  const std::int64_t exponent = number.exponent;
-  if (DoubleOperationsRoundOnce && number.digits < ExactIntegerLimit && exponent >= -22 && exponent <= 22) {
-    // Both operands are exact, so the one correctly rounded operation gives
-    // the nearest double.
-    const auto whole = static_cast<double>(number.digits);
-    return exponent < 0 ? whole / ExactPowersOfTen[static_cast<std::size_t>(-exponent)]
-                        : whole * ExactPowersOfTen[static_cast<std::size_t>(exponent)];
-  }
+// The double nearest to digits x 10^exponent for any exponent, or Overflow
+// for a value of at least 1E+39; values far below the least single give 0.
+[[gnu::noinline]] double nearestDoubleOfText(std::uint64_t digits, std::int64_t exponent) {
+  // |value| lies in [10^(magnitude-1), 10^magnitude).
+  const std::int64_t magnitude = exponent + significantDigits(digits);
+  if (magnitude >= 40) raiseFailure(FailureNumber::Overflow);
+  if (magnitude < -50) return 0.0;
 
   // "ddd...e-nn": the kept digits and the exponent, converted exactly.
   constexpr std::size_t IntegerWidth = 20;  // any 64-bit integer, with its sign
   std::array<char, 2 * IntegerWidth + 1> normal{};
-  char* out = std::to_chars(normal.data(), normal.data() + IntegerWidth, number.digits).ptr;
+  char* out = std::to_chars(normal.data(), normal.data() + IntegerWidth, digits).ptr;
   *out++ = 'e';
-  out = std::to_chars(out, normal.data() + normal.size(), number.exponent).ptr;
+  out = std::to_chars(out, normal.data() + normal.size(), exponent).ptr;
   double nearest = 0;
   std::from_chars(normal.data(), out, nearest);
   return nearest;
 }
 
 float decimalValue(const DecimalNumber& number) {
-  if (number.count == 0) return 0.0f;
-  // |value| lies in [10^(magnitude-1), 10^magnitude).
-  std::int64_t magnitude = number.exponent + number.count;
-  if (magnitude >= 40) raiseFailure(FailureNumber::Overflow);  // at least 1E+39
-  if (magnitude < -50) return 0.0f;                           // below half the least single
-
-  const double nearest = nearestDouble(number);
+  if (number.digits == 0) return 0.0f;
+  const std::int64_t exponent = number.exponent;
+  double nearest = 0;
+  if (DoubleOperationsRoundOnce && number.digits < ExactIntegerLimit && exponent >= -22 && exponent <= 22) {
+    // Both operands are exact, so the one correctly rounded operation gives
+    // the nearest double (and the value lies well within the single range).
+    const auto whole = static_cast<double>(number.digits);
+    nearest = exponent < 0 ? whole / ExactPowersOfTen[static_cast<std::size_t>(-exponent)]
+                           : whole * ExactPowersOfTen[static_cast<std::size_t>(exponent)];
+  } else {
+    nearest = nearestDoubleOfText(number.digits, number.exponent);
+  }
   float single = static_cast<float>(nearest);
   if (std::isinf(single)) raiseFailure(FailureNumber::Overflow);
   if (single == 0) return 0.0f;
   return number.negative ? -single : single;
 }
 
-// A plain decimal of at most 18 characters, such as "11.2" or "-0.05": an
-// optional sign, digits and at most one point, nothing else. Its value is
-// digits x 10^-(digits after the point) with no digit dropped, and the
-// general path would take its exact shortcut for it, so the same division
-// gives the same single. Anything else, or a value the shortcut does not
-// cover, is left to the general path (nullopt).
-constexpr std::size_t MaxPlainLength = 18;
-
-bool isDigitChar(char c) { return static_cast<unsigned char>(c - '0') < 10; }
-
-std::optional<float> plainDecimalValue(std::string_view text) {
-  if (!DoubleOperationsRoundOnce || text.empty() || text.size() > MaxPlainLength) return std::nullopt;
-  const char* at = text.data();
-  const char* const end = at + text.size();
-  const bool negative = *at == '-';
-  if (negative || *at == '+') ++at;
-  const char* const first = at;
-  std::uint64_t digits = 0;
-  while (at != end && isDigitChar(*at)) digits = digits * 10 + static_cast<std::uint64_t>(*at++ - '0');
-  std::size_t digitCount = static_cast<std::size_t>(at - first);
-  std::size_t afterPoint = 0;
-  if (at != end) {
-    if (*at != '.') return std::nullopt;
-    const char* const fraction = ++at;
-    while (at != end && isDigitChar(*at)) digits = digits * 10 + static_cast<std::uint64_t>(*at++ - '0');
-    if (at != end) return std::nullopt;
-    afterPoint = static_cast<std::size_t>(at - fraction);
-    digitCount += afterPoint;
-  }
-  if (digitCount == 0) return std::nullopt;
-  // No significant digit: the general path gives a positive zero.
-  if (digits == 0) return 0.0f;
-  if (digits >= ExactIntegerLimit) return std::nullopt;
-  const float single = static_cast<float>(static_cast<double>(digits) / ExactPowersOfTen[afterPoint]);
-  return negative ? -single : single;
-}
-
-// Every other text: blanks, exponents, suffixes, based integers, long digits.
-[[gnu::noinline]] std::optional<float> parseGeneral(std::string_view text, NumberRules rules) {
-  NumberScanner scanner(text);
-  float value = 0;
-  if (scanner.peek() == '&') {
-    value = readBasedInteger(scanner);
-  } else {
-    DecimalNumber number = scanDecimal(scanner);
-    checkSuffix(scanner, number);
-    value = decimalValue(number);
+// What follows the number decides under the rules; with findings, also
+// what the text held.
+std::optional<float> finish(const NumberScanner& scanner, float value, bool digits, NumberRules rules,
+                            NumberFindings* findings) {
+  if (findings != nullptr) {
+    findings->digits = digits;
+    findings->textAfter = !scanner.restIsEmpty();
   }
   if (rules == NumberRules::Keyboard && !scanner.restIsEmpty()) return std::nullopt;
   return value;
 }
 
+// Apart, so that the scanner of the decimal numbers stays in registers.
+[[gnu::noinline]] std::optional<float> parseBasedInteger(std::string_view text, NumberRules rules,
+                                                         NumberFindings* findings) {
+  NumberScanner scanner(text);
+  scanner.peek();  // the '&'
+  bool digits = false;
+  const float value = readBasedInteger(scanner, digits);
+  return finish(scanner, value, digits, rules, findings);
+}
+
 }  // namespace
 
-std::optional<float> parseNumber(std::string_view text, NumberRules rules) {
-  if (const std::optional<float> plain = plainDecimalValue(text)) return plain;
-  return parseGeneral(text, rules);
+std::optional<float> parseNumber(std::string_view text, NumberRules rules, NumberFindings* findings) {
+  NumberScanner scanner(text);
+  const int first = scanner.peek();
+  if (first == '&') return parseBasedInteger(text, rules, findings);
+  const DecimalNumber number = scanDecimal(scanner, first);
+  checkSuffix(scanner, number);
+  return finish(scanner, decimalValue(number), number.anyDigit, rules, findings);
 }
 
 }  // namespace hiscat

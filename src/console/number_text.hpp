@@ -16,9 +16,16 @@ std::string formatInteger(std::int16_t value);
 
 enum class NumberRules { Keyboard, File };
 
+// What a text held besides its value, for notes about data file fields.
+struct NumberFindings {
+  bool digits = false;     // a digit was read; without one the value is 0
+  bool textAfter = false;  // something other than blanks, tabs and line feeds follows the number
+};
+
 // The single that a typed answer or a data file field holds. With the
 // keyboard rules an answer with anything after its number is rejected
 // (nullopt); the file rules never reject. Raises Overflow or Type mismatch.
-std::optional<float> parseNumber(std::string_view text, NumberRules rules);
+// With findings, also tells what else the text held.
+std::optional<float> parseNumber(std::string_view text, NumberRules rules, NumberFindings* findings = nullptr);
 
 }  // namespace hiscat

@@ -34,6 +34,10 @@ class Terminal {
   virtual void bell() = 0;
   // True once for each break (SIGINT) noticed since the last call.
   virtual bool takeBreak() = 0;
+  // As takeBreak, and true too for a break key typed since keys were last
+  // read: for long work that reads no keys. Keys typed before the break go
+  // with it, as when they are read.
+  virtual bool takeAnyBreak() { return takeBreak(); }
   // Drops keys typed but not yet read.
   virtual void discardTypedKeys() = 0;
 };

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "data/data_facts.hpp"
+#include "data/data_notes.hpp"
 #include "data/data_set.hpp"
 
 namespace hiscat {
@@ -37,6 +37,8 @@ struct RunState {
   std::string menuAnswer;
   DataSet data;
   std::string lineText;
+  // What the loader saw that was probably not meant, and where it stands.
+  DataNotes dataNotes;
   ValueRange rawX;
   ValueRange rawY;
   float xExponent = 0.0f;
@@ -49,7 +51,6 @@ struct RunState {
   CheckedArray<std::int16_t, MaxRows> cellColumn;
   CheckedArray<std::int16_t, MaxRows> cellRow;
   RunStep step;
-  DataFacts dataFacts;
 };
 
 }  // namespace hiscat

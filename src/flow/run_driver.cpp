@@ -7,6 +7,7 @@
 #include "console/menu.hpp"
 #include "data/loader.hpp"
 #include "flow/run_report.hpp"
+#include "flow/break_checked_files.hpp"
 #include "plot/plots.hpp"
 #include "transform/axis_transform.hpp"
 
@@ -111,7 +112,8 @@ void runPlotPath(Console& console, RunState& state, PlotKind kind, FileOpener& f
   std::string detail;
   try {
     state.step.stage = RunStep::Stage::Loading;
-    loadData(state, kind, files);
+    BreakCheckedFiles breakableFiles(files, console);
+    loadData(state, kind, breakableFiles);
     offerTransforms(console, state, kind);
     state.step.stage = RunStep::Stage::Plotting;
     drawPlot(console, state, kind);

@@ -57,9 +57,9 @@ const std::string& appliedTransform(const RunState& state, int axis) {
 // What reading the data could not do.
 std::string loadingWords(FailureNumber number, std::string_view detail, const RunState& state,
                          PlotKind kind) {
-  const DataFacts& facts = state.dataFacts;
-  const std::string place = linePlace(facts.failedLine);
-  const std::string field = shortened(facts.failedField);
+  const ReadPlace& reading = state.dataNotes.reading;
+  const std::string place = linePlace(reading.line);
+  const std::string field = reading.countingPass ? std::string() : shortened(reading.text);
   switch (number) {
     case FailureNumber::FileNotFound:
       // The system's words stand alone.
@@ -68,13 +68,9 @@ std::string loadingWords(FailureNumber number, std::string_view detail, const Ru
     case FailureNumber::InputPastEndOfFile: {
       const PlotKindInfo& info = plotKindInfo(kind);
       const int rows = state.data.rowCount;
-      const std::string found =
-          facts.numbersFound >= 0
-              ? counted(facts.numbersFound, "number")
-              : "fewer than " + counted(static_cast<long>(rows) * info.columnsPerRow, "number");
       return "the numbers ran out: a " + std::string(info.name) + " reads " +
-             std::string(numberWord(info.columnsPerRow)) + " a row, and the file holds " + found + " for " +
-             counted(rows, "row") + bracketed(number);
+             std::string(numberWord(info.columnsPerRow)) + " a row, and the file holds " +
+             counted(reading.numbersRead, "number") + " for " + counted(rows, "row") + bracketed(number);
     }
     case FailureNumber::Overflow:
       if (field.empty()) {
@@ -85,7 +81,10 @@ std::string loadingWords(FailureNumber number, std::string_view detail, const Ru
       return place + (field.empty() ? std::string("a number in the file") : field) +
              " does not fit the type its suffix names" + bracketed(number);
     case FailureNumber::StringTooLong:
-      if (facts.failedLine > 0) return place + "longer than 32767 bytes" + bracketed(number);
+      if (reading.line > 0) {
+        return place + (reading.countingPass ? "the line" : "a field") + " is longer than 32767 bytes" +
+               bracketed(number);
+      }
       return "a line or a field is longer than 32767 bytes" + bracketed(number);
     default:
       if (!detail.empty()) return std::string(detail) + bracketed(number);
@@ -135,25 +134,23 @@ std::string transformingWords(FailureNumber number, const RunState& state) {
 
 std::string noteWords(const DataNote& note, PlotKind kind) {
   const std::string place = linePlace(note.line);
+  const PlotKindInfo& info = plotKindInfo(kind);
+  const std::string reads = "a " + std::string(info.name) + " reads " + std::string(numberWord(info.columnsPerRow)) +
+                            " a row";
   switch (note.kind) {
     case DataNote::Kind::NoNumber:
       return place + quoted(note.text) + " holds no number and was read as 0";
-    case DataNote::Kind::TextIgnored:
-      return place + quoted(note.text) + " after the number was ignored";
-    case DataNote::Kind::RowsAfterBlank:
-      return place + "a blank line ends the rows; " +
-             (note.count > 0 ? "the " + counted(note.count, "line") + " after it were"
-                             : std::string("what follows was")) +
-             " not read";
+    case DataNote::Kind::TextAfterNumber:
+      return place + "the text after the number in " + quoted(note.text) + " was ignored";
+    case DataNote::Kind::RowsAfterBlankLine:
+      return place + "not read, nor any line after it: the blank line " + std::to_string(note.detail) +
+             " ends the rows";
     case DataNote::Kind::RowsPastLimit:
-      return place + "only the first 1500 rows are read; " +
-             (note.count > 0 ? counted(note.count, "more line") + " were" : std::string("the rest was")) +
-             " not read";
-    case DataNote::Kind::NumbersInLine: {
-      const PlotKindInfo& info = plotKindInfo(kind);
-      return place + counted(note.count, "number") + ", and a " + std::string(info.name) + " reads " +
-             std::string(numberWord(info.columnsPerRow)) + " a row";
-    }
+      return place + "not read, nor any line after it: only the first 1500 rows are read";
+    case DataNote::Kind::FieldsOnLine:
+      return place + counted(note.detail, "number") + ", and " + reads;
+    case DataNote::Kind::FieldsLeftOnLine:
+      return place + "only " + counted(note.detail, "number") + " of this line were read; the rest was not";
   }
   return place + "read, but probably not as meant";
 }
@@ -176,15 +173,14 @@ std::string failureLine(FailureNumber number, std::string_view detail, const Run
 }
 
 std::vector<std::string> dataNoteLines(const RunState& state, PlotKind kind, std::string_view name) {
-  const std::vector<DataNote>& notes = state.dataFacts.notes;
+  const DataNotes& notes = state.dataNotes;
   std::vector<std::string> lines;
-  const std::size_t shown = std::min<std::size_t>(notes.size(), MaxNoteLines);
+  const std::size_t shown = std::min<std::size_t>(notes.kept.size(), MaxNoteLines);
   for (std::size_t k = 0; k < shown; ++k) {
-    lines.push_back("hiscat: " + std::string(name) + ": " + noteWords(notes[k], kind));
+    lines.push_back("hiscat: " + std::string(name) + ": " + noteWords(notes.kept[k], kind));
   }
-  if (notes.size() > shown)
-    lines.push_back("hiscat: " + std::string(name) + ": … and " + std::to_string(notes.size() - shown) +
-                    " more");
+  const int more = notes.count - static_cast<int>(shown);
+  if (more > 0) lines.push_back("hiscat: " + std::string(name) + ": … and " + std::to_string(more) + " more");
   return lines;
 }
 

@@ -4,7 +4,7 @@
 // its plot. Each starts "hiscat: "; name is the data file's name as the
 // system was given it. The facts come from the RunState: the step the plot
 // path stood at (RunStep), the loaded data, and what the loader found out
-// (DataFacts); a fact the loader leaves unknown is left out of the words.
+// (DataNotes); a fact the loader leaves unknown is left out of the words.
 
 #include <string>
 #include <string_view>
@@ -21,7 +21,7 @@ constexpr int MaxNoteLines = 5;
 // brackets; a refused open gives the system's words instead.
 std::string failureLine(FailureNumber number, std::string_view detail, const RunState& state, PlotKind kind,
                         std::string_view name);
-// The first MaxNoteLines notes of state.dataFacts, then "… and K more";
+// The first MaxNoteLines notes of state.dataNotes, then "… and K more";
 // nothing when there are none.
 std::vector<std::string> dataNoteLines(const RunState& state, PlotKind kind, std::string_view name);
 

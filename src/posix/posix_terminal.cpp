@@ -465,6 +465,16 @@ bool PosixTerminal::takeBreak() {
   return takeFlag(shared.breakPending);
 }
 
+bool PosixTerminal::takeAnyBreak() {
+  if (takeBreak()) return true;
+  // A typed Ctrl+C is a byte in the input: what was typed is read now, and
+  // the keys stay for later.
+  State& s = *state_;
+  if (s.keys.takeBreak()) return true;
+  if (s.inputWaiting()) s.readInput();
+  return s.keys.takeBreak();
+}
+
 void PosixTerminal::discardTypedKeys() {
   State& s = *state_;
   if (s.inputIsTerminal) ::tcflush(s.inputFd, TCIFLUSH);

@@ -40,6 +40,7 @@ class PosixTerminal final : public Terminal {
   std::optional<KeyEvent> readKey(bool wait) override;
   void bell() override;
   bool takeBreak() override;
+  bool takeAnyBreak() override;
   void discardTypedKeys() override;
 
   // Shows the cursor, gives back its colour, resets its shape and the

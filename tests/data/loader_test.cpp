@@ -179,16 +179,17 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{"CR alone ends a line", "1\r2\r3\r", 3, "3"},
         RowCase{"last line without line end", "1\r\n2\r\n3", 3, "3"},
         RowCase{"only one LF goes with the CR", "1\r\n\n2\r\n", 2, "\n2"},
-        RowCase{"LF-only file is one line", "1\n2\n3\n", 1, "1\n2\n3\n"},
-        RowCase{"CR after an LF belongs to the line", "1\n\r2\r\n3\r\n", 2, "3"},
-        RowCase{"CR after a run of LFs belongs to the line", "1\n\n\r2\r\n", 1, "1\n\n\r2"},
+        RowCase{"CR first: an LF is text", "0\r1\n2\n3\n", 2, "1\n2\n3\n"},
+        RowCase{"CR after an LF belongs to the line", "0\r1\n\r2\r\n3\r\n", 3, "3"},
+        RowCase{"CR after a run of LFs belongs to the line", "0\r1\n\n\r2\r\n", 2, "1\n\n\r2"},
         RowCase{"NUL bytes dropped", "1\0\r\n\0\r\n2\r\n"s, 1, ""},
         RowCase{"NUL bytes inside a line", "1\0\0002\r\n"s, 1, "12"},
         RowCase{"first line blank", "   \r\n1\r\n", 0, "   "},
         RowCase{"first line empty", "\r\n1\r\n", 0, ""},
         RowCase{"blank line stops the rows", "1\r\n2\r\n  \r\n3\r\n4\r\n", 2, "  "},
-        RowCase{"line holding a tab is a row", "1\r\n\t\r\n2\r\n", 3, "2"},
-        RowCase{"blanks around a tab", "  \t  \r\n", 1, "  \t  "},
+        RowCase{"line holding only a tab is blank", "1\r\n\t\r\n2\r\n", 1, "\t"},
+        RowCase{"blanks around a tab", "  \t  \r\n", 0, "  \t  "},
+        RowCase{"tab inside a row", "1\t2\r\n3\r\n", 2, "3"},
         RowCase{"blanks only up to the end", "1\r\n   ", 1, "   "},
         RowCase{"Ctrl-Z after the last line end", "1\r\n2\r\n\x1a", 2, "2"},
         RowCase{"Ctrl-Z ends the data", "1\r\n2\x1a\r\n3\r\n", 2, "2"},
@@ -249,7 +250,7 @@ TEST(CountRows, LineLimitIs32767Bytes) {
 TEST(CountRows, OverLongLineFailsWithoutReadingOn) {
   // Neither the length of the file nor its lack of line ends makes the
   // pass read further than the longest line it may hold.
-  for (const char byte : {'x', ' ', '\n'}) {
+  for (const char byte : {'x', ' ', '\t'}) {
     SCOPED_TRACE(static_cast<int>(byte));
     EndlessSource source(byte);
     DataSet data;
@@ -290,10 +291,10 @@ TEST_P(ReadValuesTest, FieldCutting) {
       {"5 ,,7", {5, 0, 7}},                  // the first comma goes with the blank
       {"5 \r\n\r\n7", {5, 0, 7}},            // a second line end is an empty field
       {"5\r\n\n7", {5, 7}},                  // only the one LF goes with the CR
-      {"1\n2\n3\n", {123}},                  // LF stays in the field's text
-      {"1\n\r2\r3", {12, 3}},                // CR after LF dropped, field goes on
-      {"1\n\r\r2", {1, 2}},                  // only one CR is dropped
-      {"1\t2,3", {12, 3}},                   // a tab is no separator
+      {"0\r1\n2\n3\n", {0, 123}},            // CR first: LF stays in the field's text
+      {"0\r1\n\r2\r3", {0, 12, 3}},          // CR after LF dropped, field goes on
+      {"0\r1\n\r\r2", {0, 1, 2}},            // only one CR is dropped
+      {"1\t2,3", {1, 2, 3}},                // a tab is a blank
       {"1\0002,3"s, {12, 3}},                // NUL dropped
       {"12abc 4", {12, 4}},                  // the file rules of the number
       {"-3E2,7.5", {-300, 7.5f}},
@@ -350,7 +351,7 @@ TEST_P(ReadValuesTest, FieldLimitIs32767Bytes) {
 }
 
 TEST(ReadValues, OverLongFieldFailsWithoutReadingOn) {
-  for (const char byte : {'0', '\n'}) {
+  for (const char byte : {'0', 'x'}) {
     SCOPED_TRACE(static_cast<int>(byte));
     EndlessSource source(byte);
     DataSet data;

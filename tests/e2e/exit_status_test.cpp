@@ -101,26 +101,27 @@ INSTANTIATE_TEST_SUITE_P(
             {"rain.txt"},
             oneColumn,
             "2\r",
-            "hiscat: rain.txt: the numbers ran out: a scatter plot reads two a row, and the file holds ",
-            " for 3 rows (Input past end of file)"},
+            "hiscat: rain.txt: the numbers ran out: a scatter plot reads two a row, and the file holds 3 "
+            "numbers for 3 rows (Input past end of file)",
+            ""},
         FailureCase{"NumberTooLarge",
                     {"rain.txt"},
                     tooLarge,
                     "\r",
-                    "hiscat: rain.txt: ",
-                    " is too large for single precision (Overflow)"},
+                    "hiscat: rain.txt: line 2: 4E+39 is too large for single precision (Overflow)",
+                    ""},
         FailureCase{"SuffixThatDoesNotFit",
                     {"rain.txt"},
                     pointWithPercent,
                     "\r",
-                    "hiscat: rain.txt: ",
-                    " does not fit the type its suffix names (Type mismatch)"},
+                    "hiscat: rain.txt: line 2: 1.5% does not fit the type its suffix names (Type mismatch)",
+                    ""},
         FailureCase{"LineTooLong",
                     {"rain.txt"},
                     longLine,
                     "\r",
-                    "hiscat: rain.txt: ",
-                    "longer than 32767 bytes (String too long)"},
+                    "hiscat: rain.txt: line 2: the line is longer than 32767 bytes (String too long)",
+                    ""},
         FailureCase{
             "EmptyFile",
             {"rain.txt"},
@@ -229,6 +230,26 @@ TEST(OrdinaryEndings, AreStatus0AndQuiet) {
     expectCleanEnd(session, 0);
     EXPECT_EQ(session.errorOutput(), "");
   }
+}
+
+// Data read but probably not meant: after the plot, a line on standard
+// error for each, naming its line; the screen and the status are a plot's.
+TEST(DataNotes, FollowThePlotOnStandardError) {
+  TempDir dir;
+  dir.write("data.txt", "date\n1\n2 3\n4\n\n9\n");
+  PtySession session(hiscat(dir, {"data.txt"}));
+  ASSERT_TRUE(showsScreen(session, plotMenu(), "of the plot menu"));
+  session.send("\r");
+  ASSERT_TRUE(session.waitFor([&] { return session.row(15).find("n = 4") != std::string::npos; }))
+      << "the panel";
+  EXPECT_EQ(session.errorOutput(), "") << "nothing while the program has the terminal";
+  session.send("\r");
+  EXPECT_TRUE(showsScreen(session, closingScreen(), "of the closing screen"));
+  expectCleanEnd(session, 0);
+  EXPECT_EQ(session.errorOutput(),
+            "hiscat: data.txt: line 6: not read, nor any line after it: the blank line 5 ends the rows\n"
+            "hiscat: data.txt: line 1: \"date\" holds no number and was read as 0\n"
+            "hiscat: data.txt: line 3: 2 numbers, and a histogram reads one a row\n");
 }
 
 TEST(Version, PrintsTheBuildsVersionAndLeavesTheTerminalAlone) {

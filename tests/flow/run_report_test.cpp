@@ -29,13 +29,12 @@ void threeRows(RunState& state) {
 
 void lineSevenTooLarge(RunState& state) {
   loading(state);
-  state.dataFacts.failedLine = 7;
-  state.dataFacts.failedField = "4E+39";
+  state.dataNotes.reading = ReadPlace{false, 7, 1, "4E+39", 0};
 }
 
 void fiveNumbersForThreeRows(RunState& state) {
   threeRows(state);
-  state.dataFacts.numbersFound = 5;
+  state.dataNotes.reading.numbersRead = 5;
 }
 
 void powerOverflowAtRow2(RunState& state) {
@@ -123,10 +122,6 @@ INSTANTIATE_TEST_SUITE_P(
         ReportCase{"LineTooLong", N::StringTooLong, "", H, loading,
                    "hiscat: rain.txt: a line or a field is longer than 32767 bytes (String too long)"},
         ReportCase{
-            "NumbersRanOut", N::InputPastEndOfFile, "", S, threeRows,
-            "hiscat: rain.txt: the numbers ran out: a scatter plot reads two a row, and the file holds "
-            "fewer than 6 numbers for 3 rows (Input past end of file)"},
-        ReportCase{
             "NumbersRanOutCounted", N::InputPastEndOfFile, "", S, fiveNumbersForThreeRows,
             "hiscat: rain.txt: the numbers ran out: a scatter plot reads two a row, and the file holds "
             "5 numbers for 3 rows (Input past end of file)"},
@@ -163,25 +158,39 @@ TEST(DataNoteLines, NoneWithoutNotes) {
 TEST(DataNoteLines, FiveLinesThenHowManyMore) {
   RunState state;
   using K = DataNote::Kind;
-  state.dataFacts.notes = {
-      {K::NoNumber, 1, "date", 0},   {K::TextIgnored, 3, "mm", 0},      {K::NumbersInLine, 4, "", 3},
-      {K::RowsAfterBlank, 9, "", 2}, {K::RowsPastLimit, 1501, "", 660}, {K::NoNumber, 1502, "x", 0},
-      {K::NoNumber, 1503, "y", 0},
-  };
+  for (const DataNote& note : std::vector<DataNote>{
+           {K::NoNumber, 1, 0, "date"},
+           {K::TextAfterNumber, 3, 0, "12mm"},
+           {K::FieldsOnLine, 4, 3},
+           {K::RowsAfterBlankLine, 10, 9},
+           {K::RowsPastLimit, 1501},
+           {K::FieldsLeftOnLine, 1500, 1},
+           {K::NoNumber, 1503, 0, "y"},
+       }) {
+    state.dataNotes.add(note);
+  }
   const std::vector<std::string> expected = {
       "hiscat: rain.txt: line 1: \"date\" holds no number and was read as 0",
-      "hiscat: rain.txt: line 3: \"mm\" after the number was ignored",
+      "hiscat: rain.txt: line 3: the text after the number in \"12mm\" was ignored",
       "hiscat: rain.txt: line 4: 3 numbers, and a scatter plot reads two a row",
-      "hiscat: rain.txt: line 9: a blank line ends the rows; the 2 lines after it were not read",
-      "hiscat: rain.txt: line 1501: only the first 1500 rows are read; 660 more lines were not read",
+      "hiscat: rain.txt: line 10: not read, nor any line after it: the blank line 9 ends the rows",
+      "hiscat: rain.txt: line 1501: not read, nor any line after it: only the first 1500 rows are read",
       "hiscat: rain.txt: … and 2 more",
   };
   EXPECT_EQ(dataNoteLines(state, PlotKind::Scatter, "rain.txt"), expected);
 }
 
+TEST(DataNoteLines, NotesPastTheKeptOnesAreCounted) {
+  RunState state;
+  for (int line = 1; line <= 150; ++line) state.dataNotes.add({DataNote::Kind::NoNumber, line, 0, "x"});
+  const std::vector<std::string> lines = dataNoteLines(state, PlotKind::Histogram, "f");
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[5], "hiscat: f: … and 145 more");
+}
+
 TEST(DataNoteLines, ALongTextIsCut) {
   RunState state;
-  state.dataFacts.notes = {{DataNote::Kind::NoNumber, 2, std::string(100, 'a'), 0}};
+  state.dataNotes.add({DataNote::Kind::NoNumber, 2, 0, std::string(100, 'a')});
   const std::vector<std::string> lines = dataNoteLines(state, PlotKind::Histogram, "f");
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0],

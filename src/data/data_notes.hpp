@@ -1,0 +1,50 @@
+#pragma once
+// What the loader saw in a data file that was probably not meant, line by
+// line, and where the reading stood when it failed. Lines count from 1, as
+// a text editor shows them, by the line ends the loader reads.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace hiscat {
+
+struct DataNote {
+  enum class Kind {
+    NoNumber,            // a field holding no number, read as 0
+    TextAfterNumber,     // text after a field's number, ignored
+    RowsAfterBlankLine,  // line: the first row after the blank line (detail) that ended the rows
+    RowsPastLimit,       // line: the first row past 1500; it and all after it were not read
+    FieldsOnLine,        // line: read whole, holding detail fields where a row takes one or two
+    FieldsLeftOnLine,    // line: the last line read, detail fields of it read and more left after them
+  };
+  Kind kind;
+  int line;
+  int detail = 0;
+  std::string text = {};  // NoNumber, TextAfterNumber: the field as it stands in the file
+};
+
+// Where the reading stands, kept up to date as it goes, so that after a
+// failure it tells where: the counting pass at a line, or the value pass at
+// a field (the first on its line is 1) with that field's text.
+struct ReadPlace {
+  bool countingPass = false;
+  int line = 0;
+  int field = 0;
+  std::string text = {};
+  int numbersRead = 0;  // value pass: the numbers read whole before this field
+};
+
+struct DataNotes {
+  static constexpr std::size_t MaxKept = 100;
+  std::vector<DataNote> kept;  // the first MaxKept, the counting pass's first
+  int count = 0;               // all of them, kept or not
+  ReadPlace reading;
+
+  void add(DataNote note) {
+    ++count;
+    if (kept.size() < MaxKept) kept.push_back(note);
+  }
+};
+
+}  // namespace hiscat

@@ -1,0 +1,304 @@
+#include "data/data_reader.hpp"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+
+#include "console/failure.hpp"
+
+namespace hiscat {
+
+namespace {
+
+constexpr int Tab = 9;
+constexpr int LineFeed = 10;
+constexpr int CarriageReturn = 13;
+constexpr int Blank = 32;
+constexpr int Comma = 44;
+
+// The longest text a line or a field may hold.
+constexpr std::size_t MaxTextLength = 32767;
+
+void appendLimited(std::string& text, std::string_view bytes) {
+  if (bytes.size() > MaxTextLength - text.size()) raiseFailure(FailureNumber::StringTooLong);
+  text.append(bytes);
+}
+
+}  // namespace
+
+// The bytes a run of plain text stops at: NUL and Ctrl-Z always, and the
+// ones a caller names. A table, since runs are scanned byte by byte.
+class StopBytes {
+ public:
+  constexpr StopBytes(std::initializer_list<int> bytes) {
+    member_[0] = true;
+    member_[DataReader::CtrlZ] = true;
+    for (const int byte : bytes) member_[static_cast<std::size_t>(byte)] = true;
+  }
+  constexpr bool holds(char c) const { return member_[static_cast<unsigned char>(c)]; }
+
+ private:
+  std::array<bool, 256> member_{};
+};
+
+namespace {
+
+constexpr StopBytes LineBreaks{CarriageReturn, LineFeed};
+constexpr StopBytes FieldBreaks{Comma, Blank, Tab, CarriageReturn, LineFeed};
+
+}  // namespace
+
+// ---- The walk over the blocks -----------------------------------------------
+
+// Past NULs and into the next block where need be.
+int DataReader::peekFurther() {
+  for (;;) {
+    if (position_ == block_.size() && !nextBlock()) return -1;
+    const int byte = static_cast<unsigned char>(block_[position_]);
+    if (byte == CtrlZ) {
+      endData();
+      return -1;
+    }
+    if (byte != 0) return byte;
+    ++position_;
+  }
+}
+
+bool DataReader::nextBlock() {
+  if (ended_) return false;
+  // The block is about to be overwritten: what of the text lies in it goes
+  // to the buffer first.
+  movePieceToText();
+  block_ = source_.nextBlock();
+  position_ = 0;
+  pieceStart_ = 0;
+  pieceEnd_ = 0;
+  if (block_.empty()) ended_ = true;
+  return !ended_;
+}
+
+// The block stays as it is, since text may still lie in it; only the
+// bytes from here on are no longer data.
+void DataReader::endData() {
+  ended_ = true;
+  block_ = block_.substr(0, position_);
+}
+
+// Where, in the current block, the run from here up to the first stop byte
+// ends.
+inline std::size_t DataReader::runEnd(const StopBytes& stops) const {
+  const char* const start = block_.data();
+  const char* const end = start + block_.size();
+  const char* at = start + position_;
+  while (at != end && !stops.holds(*at)) ++at;
+  return static_cast<std::size_t>(at - start);
+}
+
+// The same for the line breaks, which are all control bytes: a line is
+// mostly text, so it is passed over eight bytes at a time while none of
+// them is below a blank.
+inline std::size_t DataReader::lineRunEnd() const {
+  const char* const start = block_.data();
+  const char* const end = start + block_.size();
+  const char* at = start + position_;
+  constexpr std::uint64_t Ones = 0x0101010101010101;
+  constexpr std::uint64_t HighBits = 0x8080808080808080;
+  while (end - at >= 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, at, sizeof word);
+    if (((word - Ones * Blank) & ~word & HighBits) != 0) break;
+    at += 8;
+  }
+  while (at != end && !LineBreaks.holds(*at)) ++at;
+  return static_cast<std::size_t>(at - start);
+}
+
+// ---- The text being read ----------------------------------------------------
+
+void DataReader::startText() {
+  text_.clear();
+  pieceStart_ = position_;
+  pieceEnd_ = position_;
+}
+
+// The bytes block_[from, to) belong to the text, after what it holds.
+inline void DataReader::keep(std::size_t from, std::size_t to) {
+  if (from != pieceEnd_) {
+    movePieceToText();
+    pieceStart_ = from;
+  }
+  pieceEnd_ = to;
+}
+
+void DataReader::movePieceToText() {
+  appendLimited(text_, block_.substr(pieceStart_, pieceEnd_ - pieceStart_));
+  pieceStart_ = pieceEnd_;
+}
+
+// The text read, as a view that outlives a look at the end of data: text
+// that lies in place up to the end of its block is copied, because that look
+// asks for the next block.
+inline std::string_view DataReader::finishText() {
+  while (position_ != block_.size() && block_[position_] == 0) ++position_;
+  if (text_.empty() && (position_ != block_.size() || ended_)) [[likely]] {
+    const std::size_t length = pieceEnd_ - pieceStart_;
+    if (length > MaxTextLength) raiseFailure(FailureNumber::StringTooLong);
+    return {block_.data() + pieceStart_, length};
+  }
+  movePieceToText();
+  return text_;
+}
+
+// ---- Lines and fields -------------------------------------------------------
+
+bool DataReader::isBlankLine(std::string_view line) {
+  for (const char c : line) {
+    if (c != Blank && c != Tab) return false;
+  }
+  return true;
+}
+
+// A carriage return ends a line unless it follows a line feed of the line's
+// own text. A line feed ends a line in a file whose first line end, the
+// first CR or LF byte of the data, is a line feed; in any other file it is
+// part of the text. The caller has the byte, a CR or an LF, at hand.
+inline bool DataReader::endsLine(int byte, bool afterLineFeed) {
+  if (lineEnds_ == LineEnds::Undecided) {
+    lineEnds_ = byte == LineFeed ? LineEnds::LineFeed : LineEnds::CarriageReturn;
+  }
+  if (byte == CarriageReturn) return !afterLineFeed;
+  return lineEnds_ == LineEnds::LineFeed;
+}
+
+// Takes the line end at hand: a carriage return takes one line feed after
+// it along.
+inline void DataReader::takeLineEnd(int byte) {
+  skip();
+  if (byte == CarriageReturn && peek() == LineFeed) skip();
+  ++line_;
+}
+
+// Passes over blanks, tabs and NULs, and line ends with takeLineEnds, for
+// at most MaxTextLength bytes: the next other byte, not taken, or -1 at the
+// end of data, at a line end left in place, or past the limit.
+int DataReader::lookPastBlanks(bool takeLineEnds) {
+  for (std::size_t looked = 0; looked <= MaxTextLength; ++looked) {
+    if (position_ == block_.size() && !nextBlock()) return -1;
+    const int byte = static_cast<unsigned char>(block_[position_]);
+    if (byte == CtrlZ) {
+      endData();
+      return -1;
+    }
+    if (byte == 0 || byte == Blank || byte == Tab) {
+      skip();
+    } else if ((byte == CarriageReturn || byte == LineFeed) && endsLine(byte, false)) {
+      if (!takeLineEnds) return -1;
+      takeLineEnd(byte);
+    } else {
+      return byte;
+    }
+  }
+  return -1;
+}
+
+std::optional<int> DataReader::lineOfNextRow() {
+  if (lookPastBlanks(true) < 0) return std::nullopt;
+  return line_;
+}
+
+bool DataReader::moreOnLine() { return lookPastBlanks(false) >= 0; }
+
+std::string_view DataReader::nextLine() {
+  startText();
+  bool afterLineFeed = false;
+  for (;;) {
+    const std::size_t end = lineRunEnd();
+    if (end != position_) {
+      keep(position_, end);
+      position_ = end;
+      afterLineFeed = false;
+    }
+    const int byte = peek();
+    if (byte < 0) break;
+    if (byte == CarriageReturn || byte == LineFeed) {
+      if (endsLine(byte, afterLineFeed)) {
+        takeLineEnd(byte);
+        break;
+      }
+      keep(position_, position_ + 1);
+      skip();
+      afterLineFeed = byte == LineFeed;
+    }
+  }
+  return finishText();
+}
+
+// After a blank that ended a field, further blanks and then one comma or
+// one line end belong to the same separator.
+inline void DataReader::skipAfterBlank() {
+  int next = peek();
+  while (next == Blank || next == Tab) {
+    skip();
+    next = peek();
+  }
+  if (next == Comma) {
+    skip();
+  } else if ((next == CarriageReturn || next == LineFeed) && endsLine(next, false)) {
+    takeLineEnd(next);
+  }
+}
+
+// Blanks and tabs before a field are skipped. A field runs up to a comma, a
+// blank or tab, a line end or the end of data; the separator is taken
+// along. A line feed that ends no line stays in the text, and a carriage
+// return right after it is dropped without ending the field.
+std::string_view DataReader::nextField() {
+  startText();
+  int byte = peek();
+  while (byte == Blank || byte == Tab) {
+    skip();
+    byte = peek();
+  }
+  if (byte < 0) raiseFailure(FailureNumber::InputPastEndOfFile);
+  bool afterLineFeed = false;
+  for (;;) {
+    const std::size_t end = runEnd(FieldBreaks);
+    if (end != position_) {
+      keep(position_, end);
+      position_ = end;
+      afterLineFeed = false;
+    }
+    switch (byte = peek()) {
+      case -1:
+        return finishText();
+      case Comma:
+        skip();
+        return finishText();
+      case Blank:
+      case Tab:
+        skip();
+        skipAfterBlank();
+        return finishText();
+      case CarriageReturn:
+      case LineFeed:
+        if (endsLine(byte, afterLineFeed)) {
+          takeLineEnd(byte);
+          return finishText();
+        }
+        if (byte == CarriageReturn) {
+          skip();  // dropped
+          afterLineFeed = false;
+        } else {
+          keep(position_, position_ + 1);
+          skip();
+          afterLineFeed = true;
+        }
+        continue;
+      default:
+        continue;  // more text after NULs or in the next block
+    }
+  }
+}
+
+}  // namespace hiscat
