@@ -232,6 +232,13 @@ long long bytesRead(pid_t pid) {
   return -1;
 }
 
+// 1..count, or count fives, each ending in lineEnd.
+std::string repeatedLines(int count, const char* lineEnd, bool counting) {
+  std::string text;
+  for (int i = 1; i <= count; ++i) text += (counting ? std::to_string(i) : std::string("5")) + lineEnd;
+  return text;
+}
+
 struct EndlessCase {
   const char* name;
   const char* producer;     // a shell command that never ends
@@ -277,12 +284,12 @@ TEST_P(EndlessProducer, EndsAsItsFirstRowsInAFileDo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Producers, EndlessProducer,
-                         ::testing::Values(EndlessCase{"Counting", "seq -s $'\\r\\n' 1 inf", oneToN(1600)},
-                                           EndlessCase{"EqualValues", "yes $'5\\r'", [] {
-                                                         std::string text;
-                                                         for (int i = 0; i < 1600; ++i) text += "5\r\n";
-                                                         return text;
-                                                       }()}),
+                         ::testing::Values(EndlessCase{"Counting", "seq 1 inf", repeatedLines(1600, "\n", true)},
+                                           EndlessCase{"EqualValues", "yes 5", repeatedLines(1600, "\n", false)},
+                                           EndlessCase{"CountingInDosLines", "seq -s $'\\r\\n' 1 inf",
+                                                       repeatedLines(1600, "\r\n", true)},
+                                           EndlessCase{"EqualValuesInDosLines", "yes $'5\\r'",
+                                                       repeatedLines(1600, "\r\n", false)}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 // ---------------------------------------------------------------------------
