@@ -4,8 +4,11 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
+#include <cstring>
+#include <string>
 #include <string_view>
 
 #include "console/failure.hpp"
@@ -42,8 +45,9 @@ struct StandardInputOpener::Kept {
         bytes.resize(before + static_cast<std::size_t>(got));
         return true;
       }
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      const int error = errno;
+      if (got < 0 && error == EINTR) continue;
+      if (got < 0 && (error == EAGAIN || error == EWOULDBLOCK)) {
         // Left non-blocking by whoever opened it: wait for the writer.
         pollfd in{fd, POLLIN, 0};
         ::poll(&in, 1, -1);
@@ -54,7 +58,8 @@ struct StandardInputOpener::Kept {
         ended = true;
         return false;
       }
-      raiseFailure(FailureNumber::FileNotFound);
+      // As for a file: the system's reason goes with the failure.
+      raiseFailure(FailureNumber::FileNotFound, std::strerror(error));
     }
   }
 };

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -81,6 +83,7 @@ TEST_F(StandardInput, AReadErrorIsFileNotFound) {
     ADD_FAILURE() << "no failure";
   } catch (const Failure& failure) {
     EXPECT_EQ(failure.number(), FailureNumber::FileNotFound);
+    EXPECT_EQ(failure.detail(), std::strerror(EBADF)) << "the system's reason, as for a file";
   }
 }
 
