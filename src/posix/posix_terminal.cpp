@@ -149,10 +149,14 @@ std::optional<TerminalSize> terminalSize(int fd) {
   return TerminalSize{size.ws_col, size.ws_row};
 }
 
+namespace {
+
 std::unique_ptr<ScreenWriter> writerFor(ScreenForm form, GlyphMode mode) {
   if (form == ScreenForm::PlainText) return std::make_unique<PlainTextScreens>(mode);
   return std::make_unique<TerminalScreens>(mode);
 }
+
+}  // namespace
 
 struct PosixTerminal::State {
   State(int input, int output, GlyphMode mode, ScreenForm form)
