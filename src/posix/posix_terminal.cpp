@@ -181,6 +181,7 @@ struct PosixTerminal::State {
   int outputFd;
   bool escapes;  // escape sequences are written: the terminal needs putting back
   bool inputIsTerminal = false;
+  bool stopHandled = false;  // SIGTSTP is ours, not ignored: Ctrl+Z may stop
   termios raw{};
   int wakeRead = -1;
   int wakeWrite = -1;
@@ -376,6 +377,8 @@ PosixTerminal::PosixTerminal(int inputFd, int outputFd, GlyphMode mode, ScreenFo
     install(signalNumber, restoreAndDie, 0, true);
   }
   for (int signalNumber : CrashSignals) install(signalNumber, restoreAndDie, SA_RESETHAND | SA_ONSTACK, false);
+  s.stopHandled = std::any_of(s.previousActions.begin(), s.previousActions.end(),
+                              [](const auto& entry) { return entry.first == SIGTSTP; });
 
   s.enterRawMode();
 }
@@ -431,8 +434,9 @@ std::optional<KeyEvent> PosixTerminal::readKey(bool wait) {
       if (key->key != Key::Suspend) return key;
       // Ctrl+Z stops the process as SIGTSTP does, where a job-control shell
       // can let it run again: not for keys from a pipe or a file, nor for a
-      // session leader (`xterm -e hiscat`), which no shell is above.
-      if (s.inputIsTerminal && !s.restored && ::getsid(0) != ::getpid()) s.stop();
+      // session leader (`xterm -e hiscat`), which no shell is above, nor
+      // when whoever started us ignores SIGTSTP.
+      if (s.stopHandled && s.inputIsTerminal && !s.restored && ::getsid(0) != ::getpid()) s.stop();
       continue;
     }
     if (polled && !wait) return std::nullopt;

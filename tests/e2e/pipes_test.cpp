@@ -325,5 +325,25 @@ TEST_P(CtrlZ, GivesTheTerminalBackAndTakesItAgainOnContinue) {
 INSTANTIATE_TEST_SUITE_P(Places, CtrlZ, ::testing::Values(FilePromptPlace, ResultPanelPlace),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// With SIGTSTP ignored by whoever started it, the signal does not stop the
+// program, and neither does the key.
+TEST(CtrlZWithStopIgnored, DoesNotStop) {
+  TempDir dir;
+  writePlacesData(dir);
+  SessionOptions options = hiscat(dir, PlotMenuPlace.args);
+  options.jobControl = true;
+  options.ignoredSignals = {SIGTSTP};
+  PtySession session(options);
+  ASSERT_TRUE(reach(session, PlotMenuPlace));
+  session.send("\x1a");
+  session.send("2");
+  EXPECT_TRUE(showsScreen(session, plotMenu("2"), "after Ctrl+Z and a key"));
+  EXPECT_EQ(session.stops(), 0);
+  session.send("\x03");
+  ASSERT_TRUE(session.waitFor([&] { return session.output().find("*Break*") != std::string::npos; }));
+  session.send("x");
+  EXPECT_TRUE(endsWithStatus(session, 0));
+}
+
 }  // namespace
 }  // namespace hiscat::e2e
