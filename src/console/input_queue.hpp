@@ -4,7 +4,8 @@
 // takes keys; it never decides what the bytes mean.
 //
 // - A typed Ctrl+C acts at once, like the signal: the keys typed before it
-//   and not yet taken are dropped, and the break comes next.
+//   and not yet taken are dropped, with the rest of the read it came in,
+//   and the break comes next.
 // - A lone Escape (or a cut-off sequence) becomes a key only after
 //   KeyDecoder::EscapeDelay of real silence: bytes that came in time but are
 //   not read yet, because this process was held up, still belong to it.
@@ -50,7 +51,7 @@ class InputQueue {
   // When a wait for bytes must end so that a pending prefix can expire.
   std::optional<Clock::time_point> wakeAt() const { return decoder_.expiresAt(); }
   bool ended() const { return ended_; }
-  // True once for a typed Ctrl+C that waits to be taken; the keys after it stay.
+  // True once for a typed Ctrl+C that waits to be taken; keys fed after it stay.
   bool takeBreak() { return std::exchange(typedBreak_, false); }
   // Forgets every byte and key not yet taken; an ended input stays ended.
   void clear();
