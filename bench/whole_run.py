@@ -580,6 +580,8 @@ def main():
     args = parser.parse_args()
     if args.pairs < 1:
         parser.error("--pairs must be at least 1")
+    # The runs start in examples/, so a relative build directory would miss.
+    args.build = os.path.abspath(args.build)
     with tempfile.TemporaryDirectory(prefix="hiscat-bench-") as out_dir:
         jobs = whole_runs(args, out_dir)
         verdicts = report_whole_runs(args, jobs)
