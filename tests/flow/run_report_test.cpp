@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "hiscat: rain.txt: not a regular file"},
         ReportCase{"RefusalWithoutReason", N::FileNotFound, "", H, loading,
                    "hiscat: rain.txt: cannot be opened (File not found)"},
-        ReportCase{"TooLargeWithoutTheLoadersFacts", N::Overflow, "", H, loading,
+        ReportCase{"TooLargeWithoutWhereTheReadingStood", N::Overflow, "", H, loading,
                    "hiscat: rain.txt: a number in the file is too large for single precision (Overflow)"},
         ReportCase{"TooLargeAtItsLine", N::Overflow, "", H, lineSevenTooLarge,
                    "hiscat: rain.txt: line 7: 4E+39 is too large for single precision (Overflow)"},
