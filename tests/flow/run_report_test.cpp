@@ -180,6 +180,17 @@ TEST(DataNoteLines, FiveLinesThenHowManyMore) {
   EXPECT_EQ(dataNoteLines(state, PlotKind::Scatter, "rain.txt"), expected);
 }
 
+TEST(DataNoteLines, NumbersLeftOnTheLastLineRead) {
+  RunState state;
+  state.dataNotes.add({DataNote::Kind::FieldsLeftOnLine, 1, 1});
+  state.dataNotes.add({DataNote::Kind::FieldsLeftOnLine, 2, 2});
+  const std::vector<std::string> expected = {
+      "hiscat: f: line 1: only 1 number of this line was read; the rest was not",
+      "hiscat: f: line 2: only 2 numbers of this line were read; the rest was not",
+  };
+  EXPECT_EQ(dataNoteLines(state, PlotKind::Scatter, "f"), expected);
+}
+
 TEST(DataNoteLines, NotesPastTheKeptOnesAreCounted) {
   RunState state;
   for (int line = 1; line <= 150; ++line) state.dataNotes.add({DataNote::Kind::NoNumber, line, 0, "x"});
