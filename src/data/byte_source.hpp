@@ -1,6 +1,6 @@
 #pragma once
 // Sequential reading of a named file in blocks, so that the loader never
-// touches a descriptor itself. The POSIX opener lives in posix_file.
+// touches a descriptor itself. The POSIX opener lives in posix/posix_file.
 
 #include <memory>
 #include <string>

@@ -54,6 +54,9 @@ class FieldTally {
       notes_->add({DataNote::Kind::FieldsLeftOnLine, line_, fields_});
     }
   }
+  // The line the last field was read from; 0 before the first.
+  int lastLine() const { return line_; }
+
  private:
   void closeLine() {
     if (notes_ != nullptr && line_ != 0 && fields_ != fieldsPerRow_) {
@@ -66,6 +69,21 @@ class FieldTally {
   int line_ = 0;
   int fields_ = 0;
 };
+
+// The value pass reads as many numbers as the rows need, wherever they
+// stand, so it can read on past where the counting pass stopped (a scatter
+// plot of one number a line): its note that those lines were not read is
+// then withdrawn.
+void withdrawUnreadRowsNote(DataNotes& notes, int lastLineRead) {
+  for (auto note = notes.kept.begin(); note != notes.kept.end(); ++note) {
+    const bool unread = note->kind == DataNote::Kind::RowsAfterBlankLine || note->kind == DataNote::Kind::RowsPastLimit;
+    if (unread && note->line <= lastLineRead) {
+      notes.kept.erase(note);
+      --notes.count;
+      return;
+    }
+  }
+}
 
 float readNumber(DataReader& in, FieldTally& tally) {
   tally.startField(in.line());
@@ -122,6 +140,7 @@ void readValues(ByteSource& file, DataSet& data, PlotKind kind, DataNotes* notes
     if (pairs) data.yColumn[i] = readNumber(in, tally);
   }
   tally.finish(in);
+  if (notes != nullptr) withdrawUnreadRowsNote(*notes, tally.lastLine());
 }
 
 void loadData(RunState& state, PlotKind kind, FileOpener& files) {

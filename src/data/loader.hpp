@@ -10,15 +10,17 @@
 
 namespace hiscat {
 
-// Fills state.data, state.lineText, state.rawX and, for Scatter, state.rawY,
-// and state.dataNotes with what was read but probably not meant.
+// Fills state.data, state.lineText, state.rawX and, for a kind of two axes,
+// state.rawY, and state.dataNotes with what was read but probably not meant.
 void loadData(RunState& state, PlotKind kind, FileOpener& files);
 // Sets rowCount, overLimit and lineText. With notes, adds rows left unread
 // after the blank line or past the limit, and where a failure stood.
 void countRows(ByteSource& file, DataSet& data, std::string& lineText, DataNotes* notes = nullptr);
-// Fills xColumn (and yColumn for Scatter) at 1..rowCount. With notes, adds
-// fields without a number or with text after it, lines read whole whose
-// count of fields is not a row's, and where a failure stood.
+// Fills xColumn (and yColumn for a kind of two numbers a row) at
+// 1..rowCount. With notes, adds fields without a number or with text after
+// it, lines read whole whose count of fields is not a row's, and where a
+// failure stood; withdraws the counting pass's note on rows left unread
+// where the fields ran on into them.
 void readValues(ByteSource& file, DataSet& data, PlotKind kind, DataNotes* notes = nullptr);
 
 }  // namespace hiscat

@@ -1,5 +1,6 @@
 #include "flow/run_report.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -150,7 +151,8 @@ std::string noteWords(const DataNote& note, PlotKind kind) {
     case DataNote::Kind::FieldsOnLine:
       return place + counted(note.detail, "number") + ", and " + reads;
     case DataNote::Kind::FieldsLeftOnLine:
-      return place + "only " + counted(note.detail, "number") + " of this line were read; the rest was not";
+      return place + "only " + counted(note.detail, "number") + " of this line " + (note.detail == 1 ? "was" : "were") +
+             " read; the rest was not";
   }
   return place + "read, but probably not as meant";
 }

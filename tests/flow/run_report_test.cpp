@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "hiscat: rain.txt: not a regular file"},
         ReportCase{"RefusalWithoutReason", N::FileNotFound, "", H, loading,
                    "hiscat: rain.txt: cannot be opened (File not found)"},
-        ReportCase{"TooLargeWithoutTheLoadersFacts", N::Overflow, "", H, loading,
+        ReportCase{"TooLargeWithoutWhereTheReadingStood", N::Overflow, "", H, loading,
                    "hiscat: rain.txt: a number in the file is too large for single precision (Overflow)"},
         ReportCase{"TooLargeAtItsLine", N::Overflow, "", H, lineSevenTooLarge,
                    "hiscat: rain.txt: line 7: 4E+39 is too large for single precision (Overflow)"},
@@ -178,6 +178,17 @@ TEST(DataNoteLines, FiveLinesThenHowManyMore) {
       "hiscat: rain.txt: … and 2 more",
   };
   EXPECT_EQ(dataNoteLines(state, PlotKind::Scatter, "rain.txt"), expected);
+}
+
+TEST(DataNoteLines, NumbersLeftOnTheLastLineRead) {
+  RunState state;
+  state.dataNotes.add({DataNote::Kind::FieldsLeftOnLine, 1, 1});
+  state.dataNotes.add({DataNote::Kind::FieldsLeftOnLine, 2, 2});
+  const std::vector<std::string> expected = {
+      "hiscat: f: line 1: only 1 number of this line was read; the rest was not",
+      "hiscat: f: line 2: only 2 numbers of this line were read; the rest was not",
+  };
+  EXPECT_EQ(dataNoteLines(state, PlotKind::Scatter, "f"), expected);
 }
 
 TEST(DataNoteLines, NotesPastTheKeptOnesAreCounted) {
