@@ -30,6 +30,8 @@ char asciiStandIn(std::uint8_t code) {
 
 std::string PlainTextScreens::text(const Screen& screen, GlyphMode mode) {
   std::string out;
+  // At most three bytes a cell (UTF-8 of the code page), a line end a row.
+  out.reserve(Screen::Rows * (Screen::Columns * 3 + 1) + 2);
   for (int row = 1; row <= Screen::Rows; ++row) {
     int last = Screen::Columns;
     // A cell never written holds nothing the program knows: a blank.

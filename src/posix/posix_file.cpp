@@ -21,7 +21,8 @@ constexpr std::size_t BufferSize = 64 * 1024;
 
 class PosixFile final : public ByteSource {
  public:
-  PosixFile() : buffer_(std::make_unique<char[]>(BufferSize)) {}
+  // Not zero-filled: read() writes what is used.
+  PosixFile() : buffer_(std::make_unique_for_overwrite<char[]>(BufferSize)) {}
   ~PosixFile() override {
     if (fd_ >= 0) ::close(fd_);
   }

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -31,18 +32,20 @@ struct StandardInputOpener::Kept {
   int fd;
   std::string bytes;
   bool ended = false;
+  std::unique_ptr<char[]> chunk;
 
   // Reads one more block onto the end of bytes; false at the end of input.
   bool readMore() {
     if (ended) return false;
     if (bytes.size() >= KeptLimit) raiseFailure(FailureNumber::OutOfMemory);
     const std::size_t room = std::min(BlockSize, KeptLimit - bytes.size());
-    const std::size_t before = bytes.size();
-    bytes.resize(before + room);
+    // Read apart and appended: growing bytes by a whole block first would
+    // zero-fill it on every read, however little a read brings.
+    if (!chunk) chunk = std::make_unique_for_overwrite<char[]>(BlockSize);
     for (;;) {
-      const ssize_t got = ::read(fd, bytes.data() + before, room);
+      const ssize_t got = ::read(fd, chunk.get(), room);
       if (got > 0) {
-        bytes.resize(before + static_cast<std::size_t>(got));
+        bytes.append(chunk.get(), static_cast<std::size_t>(got));
         return true;
       }
       const int error = errno;
@@ -53,7 +56,6 @@ struct StandardInputOpener::Kept {
         ::poll(&in, 1, -1);
         continue;
       }
-      bytes.resize(before);
       if (got == 0) {
         ended = true;
         return false;
@@ -98,7 +100,7 @@ int openControllingTerminal() {
 }
 
 StandardInputOpener::StandardInputOpener(FileOpener& files, int inputFd)
-    : files_(files), kept_(std::make_unique<Kept>(Kept{inputFd, {}, false})) {}
+    : files_(files), kept_(std::make_unique<Kept>(Kept{inputFd, {}, false, nullptr})) {}
 
 StandardInputOpener::~StandardInputOpener() = default;
 
