@@ -24,4 +24,12 @@ std::string askMenu(Console& console, const MenuLayout& layout, std::string_view
   return console.readText("");
 }
 
+std::optional<std::size_t> menuChoice(std::string_view answer, std::size_t itemCount) {
+  if (answer.empty()) return 0;
+  if (answer.size() == 1 && answer[0] >= '1' && static_cast<std::size_t>(answer[0] - '1') < itemCount) {
+    return static_cast<std::size_t>(answer[0] - '1');
+  }
+  return std::nullopt;
+}
+
 }  // namespace hiscat

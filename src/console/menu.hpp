@@ -3,6 +3,8 @@
 // screen, the menu frame, a title, items numbered from 1, and the answer
 // read at its own row.
 
+#include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -25,5 +27,9 @@ struct MenuLayout {
 // items draw nothing for them.
 std::string askMenu(Console& console, const MenuLayout& layout, std::string_view title,
                     std::span<const std::string_view> items);
+
+// The item (from 0) a menu's answer picks: Enter alone the first, a single
+// digit 1 to itemCount its item; nothing for any other answer.
+std::optional<std::size_t> menuChoice(std::string_view answer, std::size_t itemCount);
 
 }  // namespace hiscat

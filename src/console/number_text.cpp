@@ -140,6 +140,13 @@ std::string formatSingle(float value) {
   return text;
 }
 
+std::string formatSingleBare(float value) {
+  std::string text = formatSingle(value);
+  text.pop_back();  // the trailing blank
+  if (text.front() == ' ') text.erase(0, 1);
+  return text;
+}
+
 std::string formatInteger(std::int16_t value) {
   std::string text(1, value < 0 ? '-' : ' ');
   int magnitude = value < 0 ? -int{value} : int{value};

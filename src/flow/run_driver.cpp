@@ -97,12 +97,7 @@ PlotKind askPlotKind(Console& console, RunState& state) {
   for (std::size_t k = 0; k < PlotKinds.size(); ++k) items[k] = PlotKinds[k].menuLabel;
   for (;;) {
     state.menuAnswer = askMenu(console, PlotMenu, "", items);
-    const std::string& answer = state.menuAnswer;
-    // Enter alone is the first item.
-    if (answer.empty()) return PlotKinds.front().kind;
-    if (answer.size() == 1 && answer[0] >= '1' && answer[0] < static_cast<char>('1' + PlotKinds.size())) {
-      return PlotKinds[static_cast<std::size_t>(answer[0] - '1')].kind;
-    }
+    if (const auto chosen = menuChoice(state.menuAnswer, PlotKinds.size())) return PlotKinds[*chosen].kind;
   }
 }
 

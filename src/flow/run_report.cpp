@@ -12,14 +12,6 @@ namespace {
 
 constexpr std::size_t LongestQuote = 40;
 
-std::string_view trimmed(std::string_view text) {
-  const auto start = text.find_first_not_of(' ');
-  if (start == std::string_view::npos) return {};
-  return text.substr(start, text.find_last_not_of(' ') - start + 1);
-}
-
-std::string numberText(float value) { return std::string(trimmed(formatSingle(value))); }
-
 // A count with its noun: "1 row", "3 rows".
 std::string counted(long count, std::string_view noun) {
   std::string text = std::to_string(count) + ' ' + std::string(noun);
@@ -111,7 +103,7 @@ std::string plottingWords(FailureNumber number, const RunState& state, PlotKind 
         bracketed(number);
     if (rows == 1) return "the file holds one row" + needs;
     const std::string& applied = appliedTransform(state, axis);
-    return "all " + std::to_string(rows) + ' ' + letter + " values are " + numberText(range.min) +
+    return "all " + std::to_string(rows) + ' ' + letter + " values are " + formatSingleBare(range.min) +
            (applied.empty() ? std::string() : " after " + applied) + needs;
   }
   return "drawing the " + std::string(info.name) + " failed" + bracketed(number);
@@ -124,10 +116,10 @@ std::string transformingWords(FailureNumber number, const RunState& state) {
   if (row < 1 || row > state.data.rowCount)
     return step.transform + ": the transform failed" + bracketed(number);
   // The failing row was not stored: it still holds the value before the transform.
-  const std::string value = numberText(columnOf(state, step.axis)[row]);
+  const std::string value = formatSingleBare(columnOf(state, step.axis)[row]);
   if (step.power && number == FailureNumber::Overflow) {
     const float exponent = step.axis == 0 ? state.xExponent : state.yExponent;
-    return step.transform + ": " + value + " to the power " + numberText(exponent) +
+    return step.transform + ": " + value + " to the power " + formatSingleBare(exponent) +
            " overflows single precision" + bracketed(number);
   }
   return step.transform + ": the transform of " + value + " failed" + bracketed(number);

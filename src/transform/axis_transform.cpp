@@ -1,6 +1,7 @@
 #include "transform/axis_transform.hpp"
 
 #include <array>
+#include <optional>
 #include <string_view>
 
 #include "console/arithmetic.hpp"
@@ -46,12 +47,6 @@ std::string withAxis(std::string_view label, Axis axis, std::string_view exponen
   return text;
 }
 
-std::string_view trimmed(std::string_view text) {
-  const auto start = text.find_first_not_of(' ');
-  if (start == std::string_view::npos) return {};
-  return text.substr(start, text.find_last_not_of(' ') - start + 1);
-}
-
 struct AxisColumn {
   Column& column;
   const ValueRange& raw;
@@ -69,7 +64,7 @@ std::string transformLabel(Axis axis, const AxisTransform& transform) {
   if (transform.kind == AxisTransform::Kind::None) return {};
   for (const TransformChoice& choice : Choices) {
     if (choice.kind == transform.kind) {
-      return withAxis(choice.label, axis, trimmed(formatSingle(transform.exponent)));
+      return withAxis(choice.label, axis, formatSingleBare(transform.exponent));
     }
   }
   return {};
@@ -102,14 +97,9 @@ AxisTransform askTransform(Console& console, RunState& state, Axis axis) {
   const std::string title = std::string("transform ") + letterOf(axis);
   for (;;) {
     state.menuAnswer = askMenu(console, TransformMenu, title, items);
-    const std::string& answer = state.menuAnswer;
-    std::size_t chosen = Choices.size();
-    if (answer.empty()) chosen = 0;
-    if (answer.size() == 1 && answer[0] >= '1' && answer[0] < static_cast<char>('1' + Choices.size())) {
-      chosen = static_cast<std::size_t>(answer[0] - '1');
-    }
-    if (chosen == Choices.size()) continue;
-    const AxisTransform::Kind kind = Choices[chosen].kind;
+    const std::optional<std::size_t> chosen = menuChoice(state.menuAnswer, Choices.size());
+    if (!chosen) continue;
+    const AxisTransform::Kind kind = Choices[*chosen].kind;
     if (kind != AxisTransform::Kind::Power) return AxisTransform{kind, 0.0f};
     // The prompt's leading blanks overwrite the number just typed.
     console.moveTo(TransformMenu.answerRow, TransformMenu.answerColumn);
