@@ -25,12 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-Column oneTo(int n) {
-  Column c;
-  for (int i = 1; i <= n; ++i) c.push_back(static_cast<float>(i));
-  return c;
-}
-
 // Problems of the bytes the program wrote, as a terminal would read them:
 // bytes that are no UTF-8, C1 controls (U+0080 to U+009F, which some
 // terminals obey), and bells.

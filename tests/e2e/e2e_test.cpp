@@ -511,11 +511,6 @@ TEST_P(HistogramTransform, PlotsTheTransformedValuesAndShowsTheRawRange) {
 }
 
 Column fibonacci() { return {1, 2, 3, 5, 8, 13, 21, 34, 55, 89, 144}; }
-Column oneTo(int n) {
-  Column c;
-  for (int i = 1; i <= n; ++i) c.push_back(static_cast<float>(i));
-  return c;
-}
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, HistogramTransform,

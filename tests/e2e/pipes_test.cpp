@@ -15,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "e2e_fixture.hpp"
@@ -24,12 +25,6 @@
 
 namespace hiscat::e2e {
 namespace {
-
-std::string oneToN(int n) {
-  std::string text;
-  for (int i = 1; i <= n; ++i) text += std::to_string(i) + "\r\n";
-  return text;
-}
 
 ScreenPicture histogramOfOneToEleven() {
   return ScreenPicture::fromRows(hiscat::testing::HistogramOfOneToEleven);
@@ -137,7 +132,7 @@ class PlainTextOutput : public ::testing::TestWithParam<PlainCase> {};
 // when nothing changed.
 TEST_P(PlainTextOutput, EveryScreenInTurnComparedWhole) {
   TempDir dir;
-  dir.write("eleven.txt", oneToN(11));
+  dir.write("eleven.txt", numberLines(oneTo(11)));
   dir.write("keys", "1\r\r");
   const PlainRun run = runWithoutTerminal(dir, {"eleven.txt"}, "keys", GetParam().locale);
   ASSERT_TRUE(run.status.has_value()) << "still running";
@@ -151,7 +146,7 @@ TEST_P(PlainTextOutput, EveryScreenInTurnComparedWhole) {
 // Through the closing screen, which then is the last one written.
 TEST_P(PlainTextOutput, EndsWithTheClosingScreen) {
   TempDir dir;
-  dir.write("eleven.txt", oneToN(11));
+  dir.write("eleven.txt", numberLines(oneTo(11)));
   dir.write("keys", "\r\rx");
   const PlainRun run = runWithoutTerminal(dir, {"eleven.txt"}, "keys", GetParam().locale);
   ASSERT_TRUE(run.status.has_value()) << "still running";
@@ -170,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(Locales, PlainTextOutput,
 // key wait meets the end of the keyboard input.
 TEST(NoControllingTerminal, TheFirstKeyWaitEndsTheRun) {
   TempDir dir;
-  dir.write("data", oneToN(11));
+  dir.write("data", numberLines(oneTo(11)));
   const PlainRun run = runWithoutTerminal(dir, {"-"}, "data", "C.UTF-8");
   ASSERT_TRUE(run.status.has_value()) << "still running";
   EXPECT_TRUE(run.status->exited && run.status->code == 0) << describe(*run.status);
@@ -185,7 +180,7 @@ TEST(DataFromStandardInput, KeysComeFromTheControllingTerminal) {
   SessionOptions options = hiscat(dir, {"-"});
   options.inputFromPipe = true;
   PtySession session(options);
-  session.send(oneToN(11));
+  session.send(numberLines(oneTo(11)));
   session.closeInput();  // what is sent from now on is typed at the terminal
   ASSERT_TRUE(showsScreen(session, plotMenu(), "of the plot menu"));
   session.send("\r");
@@ -200,7 +195,7 @@ TEST(DataFromStandardInput, KeysComeFromTheControllingTerminal) {
 // With a terminal on standard input "-" is a file name like any other.
 TEST(DataFromStandardInput, WithATerminalOnInputTheNameIsAFile) {
   TempDir dir;
-  dir.write("-", oneToN(11));
+  dir.write("-", numberLines(oneTo(11)));
   PtySession session(hiscat(dir, {"-"}));
   ASSERT_TRUE(showsScreen(session, plotMenu(), "of the plot menu"));
   session.send("\r\r");
@@ -232,11 +227,14 @@ long long bytesRead(pid_t pid) {
   return -1;
 }
 
-// 1..count, or count fives, each ending in lineEnd.
-std::string repeatedLines(int count, const char* lineEnd, bool counting) {
-  std::string text;
-  for (int i = 1; i <= count; ++i) text += (counting ? std::to_string(i) : std::string("5")) + lineEnd;
-  return text;
+// The same lines with other line ends than CR-LF.
+std::string withLineEnds(const std::string& text, std::string_view lineEnd) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '\n') out.append(lineEnd);
+    else if (c != '\r') out += c;
+  }
+  return out;
 }
 
 struct EndlessCase {
@@ -284,12 +282,12 @@ TEST_P(EndlessProducer, EndsAsItsFirstRowsInAFileDo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Producers, EndlessProducer,
-                         ::testing::Values(EndlessCase{"Counting", "seq 1 inf", repeatedLines(1600, "\n", true)},
-                                           EndlessCase{"EqualValues", "yes 5", repeatedLines(1600, "\n", false)},
+                         ::testing::Values(EndlessCase{"Counting", "seq 1 inf", withLineEnds(numberLines(oneTo(1600)), "\n")},
+                                           EndlessCase{"EqualValues", "yes 5", withLineEnds(numberLines(Column(1600, 5.0f)), "\n")},
                                            EndlessCase{"CountingInDosLines", "seq -s $'\\r\\n' 1 inf",
-                                                       repeatedLines(1600, "\r\n", true)},
+                                                       numberLines(oneTo(1600))},
                                            EndlessCase{"EqualValuesInDosLines", "yes $'5\\r'",
-                                                       repeatedLines(1600, "\r\n", false)}),
+                                                       numberLines(Column(1600, 5.0f))}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 // ---------------------------------------------------------------------------

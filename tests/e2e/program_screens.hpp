@@ -248,6 +248,12 @@ inline std::string lines(const std::vector<std::string>& values) {
   return text;
 }
 
+inline Column oneTo(int n) {
+  Column c;
+  for (int i = 1; i <= n; ++i) c.push_back(static_cast<float>(i));
+  return c;
+}
+
 inline std::string numberLines(const Column& values) {
   std::vector<std::string> texts;
   for (float v : values) {
