@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "console/number_text.hpp"
-#include "console/render.hpp"
+#include "base/number_text.hpp"
+#include "term/render.hpp"
 #include "data/loader.hpp"
 #include "plot/plots.hpp"
 #include "support/memory_files.hpp"

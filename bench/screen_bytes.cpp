@@ -14,9 +14,9 @@
 #include <utility>
 
 #include "console/console.hpp"
-#include "console/failure.hpp"
-#include "console/key_decoder.hpp"
-#include "console/render.hpp"
+#include "base/failure.hpp"
+#include "term/key_decoder.hpp"
+#include "term/render.hpp"
 #include "flow/run_driver.hpp"
 #include "posix/posix_file.hpp"
 #include "support/least_bytes.hpp"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <initializer_list>
 
-#include "console/failure.hpp"
+#include "base/failure.hpp"
 
 namespace hiscat::fuzz {
 

@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "console/console.hpp"
-#include "console/cp437.hpp"
-#include "console/key_decoder.hpp"
+#include "term/cp437.hpp"
+#include "term/key_decoder.hpp"
 #include "console/line_editor.hpp"
-#include "console/render.hpp"
+#include "term/render.hpp"
 #include "fuzz_checks.hpp"
 #include "render_checks.hpp"
 

@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "console/console.hpp"
-#include "console/number_text.hpp"
+#include "base/number_text.hpp"
 #include "data/loader.hpp"
 #include "fuzz_checks.hpp"
 #include "plot/plots.hpp"

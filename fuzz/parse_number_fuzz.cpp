@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/failure.hpp"
-#include "console/number_text.hpp"
+#include "base/failure.hpp"
+#include "base/number_text.hpp"
 #include "fuzz_checks.hpp"
 
 namespace {

@@ -12,9 +12,9 @@
 #include <string>
 #include <string_view>
 
-#include "console/cp437.hpp"
-#include "console/render.hpp"
-#include "console/screen.hpp"
+#include "term/cp437.hpp"
+#include "term/render.hpp"
+#include "term/screen.hpp"
 #include "fuzz_checks.hpp"
 
 namespace hiscat::fuzz {

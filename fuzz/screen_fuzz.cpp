@@ -7,9 +7,9 @@
 #include <optional>
 #include <string_view>
 
-#include "console/failure.hpp"
-#include "console/render.hpp"
-#include "console/screen.hpp"
+#include "base/failure.hpp"
+#include "term/render.hpp"
+#include "term/screen.hpp"
 #include "fuzz_checks.hpp"
 #include "render_checks.hpp"
 

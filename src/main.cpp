@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "console/console.hpp"
-#include "console/cp437.hpp"
-#include "console/failure.hpp"
+#include "term/cp437.hpp"
+#include "base/failure.hpp"
 #include "posix/error_stream.hpp"
 #include "posix/posix_terminal.hpp"
 #include "posix/posix_file.hpp"

@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Fails when a file of src/ includes a project header of a folder it may not
-# use: console <- data <- transform, plot <- flow <- main.cpp; the POSIX seam
-# uses console and data.
+# use: base <- term <- console; base <- data; console and data <- transform,
+# plot <- flow <- main.cpp; the POSIX seam uses term and data.
 set -euo pipefail
 src=${1:?usage: layout_check.sh SRC_DIR}
 declare -A allowed=(
-  [console]="console"
-  [data]="console data"
-  [transform]="console data transform"
-  [plot]="console data plot"
-  [flow]="console data transform plot flow"
-  [posix]="console data posix"
+  [base]="base"
+  [term]="base term"
+  [console]="base term console"
+  [data]="base data"
+  [transform]="base term console data transform"
+  [plot]="base term console data plot"
+  [flow]="base term console data transform plot flow"
+  [posix]="base term data posix"
 )
 faults=0
 for dir in "$src"/*/; do

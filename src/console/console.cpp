@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "console/failure.hpp"
+#include "base/failure.hpp"
 #include "console/line_editor.hpp"
-#include "console/number_text.hpp"
+#include "base/number_text.hpp"
 #include "console/text_answer.hpp"
 
 namespace hiscat {

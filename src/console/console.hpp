@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/screen.hpp"
-#include "console/terminal.hpp"
+#include "term/screen.hpp"
+#include "term/terminal.hpp"
 
 namespace hiscat {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/key.hpp"
+#include "term/key.hpp"
 
 namespace hiscat {
 

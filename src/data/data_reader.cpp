@@ -5,7 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "console/failure.hpp"
+#include "base/failure.hpp"
 
 namespace hiscat {
 

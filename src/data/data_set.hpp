@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "console/failure.hpp"
+#include "base/failure.hpp"
 #include "data/plot_kind.hpp"
 
 namespace hiscat {

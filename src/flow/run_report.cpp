@@ -4,7 +4,7 @@
 #include <array>
 #include <cstddef>
 
-#include "console/number_text.hpp"
+#include "base/number_text.hpp"
 
 namespace hiscat {
 

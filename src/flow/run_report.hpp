@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/failure.hpp"
+#include "base/failure.hpp"
 #include "data/run_state.hpp"
 
 namespace hiscat {

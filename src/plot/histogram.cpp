@@ -1,7 +1,7 @@
 #include <array>
 #include <utility>
 
-#include "console/arithmetic.hpp"
+#include "base/arithmetic.hpp"
 #include "data/data_set.hpp"
 #include "console/frames.hpp"
 #include "plot/plots.hpp"

@@ -1,7 +1,7 @@
 #include <array>
 #include <string_view>
 
-#include "console/number_text.hpp"
+#include "base/number_text.hpp"
 #include "console/frames.hpp"
 #include "plot/plots.hpp"
 

@@ -1,4 +1,4 @@
-#include "console/arithmetic.hpp"
+#include "base/arithmetic.hpp"
 #include "data/data_set.hpp"
 #include "console/frames.hpp"
 #include "plot/plots.hpp"

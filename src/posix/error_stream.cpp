@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <optional>
 
-#include "console/cp437.hpp"
+#include "term/cp437.hpp"
 
 namespace hiscat {
 

@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <cstring>
 
-#include "console/cp437.hpp"
-#include "console/failure.hpp"
+#include "term/cp437.hpp"
+#include "base/failure.hpp"
 
 namespace hiscat {
 

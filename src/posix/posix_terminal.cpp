@@ -18,9 +18,9 @@
 #include <utility>
 #include <vector>
 
-#include "console/frame_scheduler.hpp"
-#include "console/input_queue.hpp"
-#include "console/plain_text_screens.hpp"
+#include "term/frame_scheduler.hpp"
+#include "term/input_queue.hpp"
+#include "term/plain_text_screens.hpp"
 
 namespace hiscat {
 

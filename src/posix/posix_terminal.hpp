@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "console/render.hpp"
-#include "console/terminal.hpp"
+#include "term/render.hpp"
+#include "term/terminal.hpp"
 
 namespace hiscat {
 

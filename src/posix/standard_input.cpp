@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/failure.hpp"
+#include "base/failure.hpp"
 #include "data/data_set.hpp"
 
 namespace hiscat {

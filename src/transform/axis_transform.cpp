@@ -4,9 +4,9 @@
 #include <optional>
 #include <string_view>
 
-#include "console/arithmetic.hpp"
+#include "base/arithmetic.hpp"
 #include "console/menu.hpp"
-#include "console/number_text.hpp"
+#include "base/number_text.hpp"
 
 namespace hiscat {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "console/failure.hpp"
+#include "base/failure.hpp"
 #include "support/virtual_terminal.hpp"
 
 namespace hiscat {

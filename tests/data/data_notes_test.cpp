@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "console/failure.hpp"
+#include "base/failure.hpp"
 #include "data/loader.hpp"
 #include "support/memory_files.hpp"
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "console/failure.hpp"
-#include "console/number_text.hpp"
+#include "base/failure.hpp"
+#include "base/number_text.hpp"
 #include "data/loader.hpp"
 #include "support/memory_files.hpp"
 

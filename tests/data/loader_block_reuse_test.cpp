@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/failure.hpp"
+#include "base/failure.hpp"
 #include "data/loader.hpp"
 
 namespace hiscat {

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/failure.hpp"
+#include "base/failure.hpp"
 
 namespace hiscat {
 namespace {

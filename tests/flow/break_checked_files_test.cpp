@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/failure.hpp"
+#include "base/failure.hpp"
 #include "data/loader.hpp"
 #include "support/memory_files.hpp"
 #include "support/virtual_terminal.hpp"

@@ -1,7 +1,7 @@
 #include <array>
 #include <vector>
 
-#include "console/failure.hpp"
+#include "base/failure.hpp"
 #include "plot/plots.hpp"
 #include "plot_fixture.hpp"
 #include "support/golden_screens.hpp"

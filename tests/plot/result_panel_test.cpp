@@ -1,8 +1,8 @@
 #include <optional>
 #include <stdexcept>
 
-#include "console/failure.hpp"
-#include "console/key.hpp"
+#include "base/failure.hpp"
+#include "term/key.hpp"
 #include "plot/plots.hpp"
 #include "plot_fixture.hpp"
 

@@ -1,7 +1,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/failure.hpp"
+#include "base/failure.hpp"
 #include "plot/plots.hpp"
 #include "plot_fixture.hpp"
 

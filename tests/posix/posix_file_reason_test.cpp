@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "console/failure.hpp"
+#include "base/failure.hpp"
 #include "posix/posix_file.hpp"
 
 namespace hiscat {

@@ -15,7 +15,7 @@
 #include <chrono>
 #include <string>
 
-#include "console/plain_text_screens.hpp"
+#include "term/plain_text_screens.hpp"
 
 namespace hiscat {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "console/failure.hpp"
+#include "base/failure.hpp"
 #include "data/loader.hpp"
 #include "support/memory_files.hpp"
 

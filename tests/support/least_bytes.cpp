@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "console/cp437.hpp"
+#include "term/cp437.hpp"
 
 namespace hiscat {
 

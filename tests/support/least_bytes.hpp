@@ -11,9 +11,9 @@
 #include <cstddef>
 #include <optional>
 
-#include "console/render.hpp"
-#include "console/screen.hpp"
-#include "console/terminal.hpp"
+#include "term/render.hpp"
+#include "term/screen.hpp"
+#include "term/terminal.hpp"
 
 namespace hiscat {
 

@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "data/byte_source.hpp"
-#include "console/failure.hpp"
+#include "base/failure.hpp"
 
 namespace hiscat::testing {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "console/cp437.hpp"
+#include "term/cp437.hpp"
 
 namespace hiscat::testing {
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/key_decoder.hpp"
-#include "console/terminal.hpp"
+#include "term/key_decoder.hpp"
+#include "term/terminal.hpp"
 
 namespace hiscat::testing {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "console/console.hpp"
-#include "console/failure.hpp"
+#include "base/failure.hpp"
 #include "support/virtual_terminal.hpp"
 
 namespace hiscat {

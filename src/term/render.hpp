@@ -1,0 +1,83 @@
+#pragma once
+// The screen model to terminal bytes. Pure: the back end writes the result.
+//
+// Renderer sends the cells that are known in the wanted screen and differ
+// from the ones the terminal shows, then puts the cursor at the model's
+// cursor and shows it in its shape unless it is hidden; it carries the
+// cursor's place, the pen and the cursor's state from frame to frame and
+// sends only what changed. Nothing is ever sent outside the 80 x 25 cells
+// at the top left of the terminal.
+//
+// Few bytes, for slow links: a move is relative when that is shorter, a few
+// unchanged cells between two changed ones are sent again when that is
+// shorter than moving over them, and a blank rest of a row is erased
+// (ESC [ n X) rather than written.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "term/screen.hpp"
+#include "term/terminal.hpp"
+
+namespace hiscat {
+
+// How code page 437 glyphs reach the terminal: as UTF-8, or (in any other
+// locale) printable ASCII plus the DEC special graphics set for the box, rule
+// and shade characters, every other code as '?'.
+enum class GlyphMode { Utf8, DecGraphics };
+
+struct CellPosition {
+  int row;
+  int column;
+};
+
+// Where the terminal shows the model's cursor. Past the right edge of a full
+// row the next character goes to the start of the next row, so that is where
+// it is shown.
+CellPosition shownCursorOf(const Screen& screen);
+
+// The DEC special graphics character drawing a code page 437 box, rule or
+// shade code (double lines drawn single), if it is one.
+std::optional<char> decGraphicsChar(std::uint8_t code);
+
+// What a Renderer knows of the terminal besides its cells, from one frame to
+// the next.
+struct TerminalState {
+  int row = 0;  // the terminal's cursor; 0: not known
+  int column = 0;
+  int foreground = -1;  // the pen in force; -1: not known
+  int background = -1;
+  bool graphics = false;  // DEC special graphics in G0
+  bool visible = false;   // the cursor shown
+  std::optional<CursorShape> shape;  // the cursor shape last set, if any
+};
+
+// Keeps what the terminal shows between frames, and sends only what changes:
+// the cells, and the cursor's place, the pen, the character set and the
+// cursor's shape and visibility where they differ from what the last frame
+// left. A character typed at the cursor is just that character.
+class Renderer {
+ public:
+  explicit Renderer(GlyphMode mode) : mode_(mode) {}
+
+  // The bytes that bring the terminal to `wanted`, "" when it shows that
+  // already. The caller writes them; afterwards they are taken as shown.
+  // The first frame assumes nothing and sends every known cell.
+  std::string frame(const Screen& wanted, CursorShape cursor);
+  // Every known cell of the last frame again and the cursor as it was, for a
+  // terminal that lost its picture (resized, or back from a stop). "" before
+  // the first frame. Assumes nothing of the terminal.
+  std::string repaint();
+
+ private:
+  // Every known cell, from a terminal in an unknown state.
+  std::string paintAll(const Screen& wanted, CursorShape cursor);
+
+  GlyphMode mode_;
+  std::optional<Screen> shown_;
+  TerminalState state_;
+  CursorShape shownCursor_ = CursorShape::Hidden;
+};
+
+}  // namespace hiscat

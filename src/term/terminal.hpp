@@ -1,0 +1,45 @@
+#pragma once
+// What the Console needs of a terminal. The POSIX back end implements it for
+// a real terminal; tests implement it with scripted keys.
+
+#include <optional>
+
+#include "term/key.hpp"
+#include "term/screen.hpp"
+
+namespace hiscat {
+
+enum class CursorShape { Hidden, Underline, Block };
+
+class Terminal {
+ public:
+  virtual ~Terminal() = default;
+
+  // The program waits for a key, or ends, showing this screen: the Console
+  // calls it before every wait for a key and once at the end, and nothing
+  // else brings the output up to date. Afterwards the output shows the
+  // screen's known cells, the cursor at the model's cursor in the given
+  // shape (or hidden), with two allowances:
+  // - while a key already read waits to be taken, the frame may be held
+  //   back, since that key outdates it at once; a held frame is shown at the
+  //   latest when the terminal is left (or stopped), unless a later present
+  //   replaces it;
+  // - an output that is no terminal gets only what it can show (plain text:
+  //   no cursor, no colours).
+  // The screen is read during the call only; it need not outlive it.
+  virtual void present(const Screen& screen, CursorShape cursor) = 0;
+  // The next key; blocks without using the processor when wait is true,
+  // returns nothing at once when wait is false and no key is waiting.
+  virtual std::optional<KeyEvent> readKey(bool wait) = 0;
+  virtual void bell() = 0;
+  // True once for each break (SIGINT) noticed since the last call.
+  virtual bool takeBreak() = 0;
+  // As takeBreak, and true too for a break key typed since keys were last
+  // read: for long work that reads no keys. Keys typed before the break go
+  // with it, as when they are read.
+  virtual bool takeAnyBreak() { return takeBreak(); }
+  // Drops keys typed but not yet read.
+  virtual void discardTypedKeys() = 0;
+};
+
+}  // namespace hiscat

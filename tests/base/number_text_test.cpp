@@ -1,0 +1,522 @@
+#include "base/number_text.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <limits>
+#include <optional>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/failure.hpp"
+
+namespace hiscat {
+namespace {
+
+// Expectations show each blank as a middle dot, as number texts are usually
+// written down: "·1500·" is " 1500 ".
+std::string blanks(std::string_view shown) {
+  static constexpr std::string_view Dot = "\xC2\xB7";
+  std::string text;
+  for (std::size_t i = 0; i < shown.size();) {
+    if (shown.substr(i, Dot.size()) == Dot) {
+      text += ' ';
+      i += Dot.size();
+    } else {
+      text += shown[i++];
+    }
+  }
+  return text;
+}
+
+constexpr int Overflow = 6;
+constexpr int TypeMismatch = 13;
+
+// Outcome of a parse: a value, a rejection, or a failure number.
+struct Parsed {
+  std::optional<float> value;
+  int failure = 0;
+};
+
+// Each branch builds its own outcome: g++ 12 at -O3 once lost the empty value
+// of an outcome made before the call when the call threw.
+Parsed parse(std::string_view text, NumberRules rules) {
+  try {
+    return Parsed{parseNumber(text, rules), 0};
+  } catch (const Failure& failure) {
+    return Parsed{std::nullopt, static_cast<int>(failure.number())};
+  }
+}
+
+// ---- formatSingle ------------------------------------------------------------
+
+struct FormatCase {
+  float value;
+  const char* shown;
+};
+
+TEST(FormatSingle, ExactTexts) {
+  const FormatCase cases[] = {
+      {0.0f, "·0·"},
+      {-0.0f, "·0·"},
+      {1.0f, "·1·"},
+      {-1.0f, "-1·"},
+      {0.5f, "·.5·"},
+      {0.75f, "·.75·"},
+      {-5.5f, "-5.5·"},
+      {100.0f, "·100·"},
+      {1500.0f, "·1500·"},
+      {123.456f, "·123.456·"},
+      {123456.78f, "·123456.8·"},
+      {1234567.0f, "·1234567·"},
+      {1234567.5f, "·1234568·"},
+      {9999999.0f, "·9999999·"},
+      {10000000.0f, "·1E+07·"},
+      {12345678.0f, "·1.234568E+07·"},
+      {-12345678.0f, "-1.234568E+07·"},
+      {1E+11f, "·1E+11·"},
+      {-1E+11f, "-1E+11·"},
+      {FLT_MAX, "·3.402823E+38·"},
+      {-FLT_MAX, "-3.402823E+38·"},
+      {1.0f / 3.0f, "·.3333333·"},
+      {2.0f / 3.0f, "·.6666667·"},
+      {0.1f, "·.1·"},
+      {0.0001f, "·.0001·"},
+      {-0.001234f, "-.001234·"},
+      {0.0001234f, "·.0001234·"},
+      {0.00012345f, "·1.2345E-04·"},
+      {1E-07f, "·.0000001·"},
+      {1.2E-06f, "·.0000012·"},
+      {1.23E-06f, "·1.23E-06·"},
+      {1.5E-07f, "·1.5E-07·"},
+      {1E-08f, "·1E-08·"},
+      // 9999999.5 is the single 10000000.
+      {9999999.5f, "·1E+07·"},
+      // 99999.9921875: the 8th digit alone decides, and it is 2.
+      {99999.995f, "·99999.99·"},
+      {std::numeric_limits<float>::denorm_min(), "·1.401298E-45·"},
+      {FLT_MIN, "·1.175494E-38·"},
+      // Exactly halfway at the 7th digit: halves go up, not to even.
+      {123456.25f, "·123456.3·"},
+      {1234562.5f, "·1234563·"},
+      {0.5f + 0.25f + 0.125f, "·.875·"},
+      // A carry through every digit moves to the next decade.
+      {9999999.0f / 1e6f, "·9.999999·"},
+      {1E+12f, "·1E+12·"},  // 999999995904
+      {1E+13f, "·1E+13·"},  // 9999999827968
+      // The largest single below 1: seven nines, and the 8th digit is 4.
+      {0.99999994f, "·.9999999·"},
+      {65536.0f, "·65536·"},
+      {1e10f, "·1E+10·"},
+      {1e-10f, "·1E-10·"},
+      {1e38f, "·1E+38·"},
+  };
+  for (const FormatCase& c : cases) {
+    EXPECT_EQ(formatSingle(c.value), blanks(c.shown)) << "value " << c.value;
+  }
+}
+
+// Fixed form needs at most 7 digits before the point and its last digit at
+// most 7 places after it; each side is tried from both directions.
+TEST(FormatSingle, SwitchPoints) {
+  const FormatCase cases[] = {
+      {9999999.0f, "·9999999·"},       {10000000.0f, "·1E+07·"},
+      {1234567.0f, "·1234567·"},       {12345670.0f, "·1.234567E+07·"},
+      {1200000.0f, "·1200000·"},       {12000000.0f, "·1.2E+07·"},
+      {0.1234567f, "·.1234567·"},      {0.01234567f, "·1.234567E-02·"},
+      {0.0000001f, "·.0000001·"},      {0.00000012f, "·1.2E-07·"},
+      {0.0000012f, "·.0000012·"},      {0.00000123f, "·1.23E-06·"},
+      {0.00000001f, "·1E-08·"},        {0.000001f, "·.000001·"},
+      {1.234567f, "·1.234567·"},       {12.34567f, "·12.34567·"},
+      {-0.0000001f, "-.0000001·"},     {-0.00000012f, "-1.2E-07·"},
+  };
+  for (const FormatCase& c : cases) {
+    EXPECT_EQ(formatSingle(c.value), blanks(c.shown)) << "value " << c.value;
+  }
+}
+
+TEST(FormatInteger, ExactTexts) {
+  const std::pair<std::int16_t, const char*> cases[] = {
+      {0, "·0·"},         {5, "·5·"},          {1500, "·1500·"}, {-1, "-1·"},
+      {32767, "·32767·"}, {-32768, "-32768·"}, {-10, "-10·"},
+  };
+  for (const auto& [value, shown] : cases) {
+    EXPECT_EQ(formatInteger(value), blanks(shown)) << value;
+  }
+}
+
+// ---- parseNumber -----------------------------------------------------------
+
+struct ParseCase {
+  const char* text;
+  float expected;
+};
+
+TEST(ParseNumberKeyboard, AcceptedAnswers) {
+  const ParseCase cases[] = {
+      {"", 0},
+      {"···", 0},
+      {"-", 0},
+      {".", 0},
+      {"+", 0},
+      {"1·000", 1000},
+      {"1e3", 1000},
+      {"1E3", 1000},
+      {"&H1F", 31},
+      {"&h1f", 31},
+      {"&HFFFF", -1},
+      {"&H10", 16},
+      {"&H8000", -32768},
+      {"&O17", 15},
+      {"&17", 15},
+      {"&", 0},
+      {"·&·H·1·F·", 31},
+      {"7.5", 7.5f},
+      {"·-·2", -2},
+      {"1\t5", 15},
+      {"\r\n1\r\n5\n", 15},
+      {"+5", 5},
+      {".5", 0.5f},
+      {"5.", 5},
+      {"-.25", -0.25f},
+      {"0.1", 0.1f},
+      {"00012.50", 12.5f},
+      {"1E", 1},
+      {"1e+", 1},
+      {"1E-", 1},
+      {"1·e·-·2", 0.01f},
+      {"1D2", 100},
+      {"2.5d-1", 0.25f},
+      {"1.5!", 1.5f},
+      {"2#", 2},
+      {"12%", 12},
+      {"-32768%", -32768},
+      {"32767%", 32767},
+      {"70000&", 70000},
+      {"-2147483648&", -2147483648.0f},
+      {"&H7FFF%", 32767},
+      {"&HFFFF&", 65535},
+      {"&HFFFFFFFF&", -1},
+      {"&HFFFF!", 65535},
+      {"%", 0},
+      {"1e-50", 0},
+      {"-1e-50", 0},
+      {"1e-45", std::numeric_limits<float>::denorm_min()},
+      {"3.4028235E+38", FLT_MAX},
+      {"-3.4028235E+38", -FLT_MAX},
+      {"1e-99999999999999999999999", 0},
+      {"0e99999999999999999999", 0},
+      {"0.00000000000000000000000000000000000000000000000000001e60", 1e7f},
+      {"123456789012345678901234", 1.2345678901234568e23f},
+      // Only 18 digits count. In full this lies just past the double halfway
+      // above 1 + 2^-24 and would end at 1 + 2^-23; its first 18 digits give
+      // the double 1 + 2^-24, a tie that goes to even.
+      {"1.000000059604644886412927462515654042363166809082031251", 1.0f},
+  };
+  for (const ParseCase& c : cases) {
+    Parsed parsed = parse(blanks(c.text), NumberRules::Keyboard);
+    ASSERT_EQ(parsed.failure, 0) << c.text;
+    ASSERT_TRUE(parsed.value.has_value()) << c.text;
+    EXPECT_EQ(*parsed.value, c.expected) << c.text;
+  }
+}
+
+TEST(ParseNumberKeyboard, RejectedAnswers) {
+  const char* cases[] = {
+      "1,000", "1000x", "2a", "1/2", "1,5", "1.2.3", "--5", "1·!", "1e3x", "&H1G", "&18",
+      "abc",   "-&H1F", "1%%",  "1·2x",
+  };
+  for (const char* text : cases) {
+    Parsed parsed = parse(blanks(text), NumberRules::Keyboard);
+    EXPECT_EQ(parsed.failure, 0) << text;
+    EXPECT_FALSE(parsed.value.has_value()) << text;
+  }
+}
+
+TEST(ParseNumber, Failures) {
+  const std::pair<const char*, int> cases[] = {
+      {"1E39", Overflow},
+      {"-1E39", Overflow},
+      {"1e400", Overflow},
+      {"1e99999999999999999999999", Overflow},
+      {"3.5E38", Overflow},
+      {"1234567890123456789012345678901234567890", Overflow},
+      {"&H10000", Overflow},
+      {"&HFFFFFFFFF!", Overflow},
+      {"40000%", TypeMismatch},
+      {"-32769%", TypeMismatch},
+      {"1.5%", TypeMismatch},
+      {"1.%", TypeMismatch},
+      {"1E2%", TypeMismatch},
+      {"3000000000&", TypeMismatch},
+      {"1.0&", TypeMismatch},
+      {"&H8000%", TypeMismatch},
+      {"&H100000000&", TypeMismatch},
+      // The suffix is judged before the magnitude.
+      {"1E39%", TypeMismatch},
+  };
+  for (const auto& [text, failure] : cases) {
+    EXPECT_EQ(parse(text, NumberRules::Keyboard).failure, failure) << text;
+    EXPECT_EQ(parse(text, NumberRules::File).failure, failure) << text;
+  }
+  // A failure wins over a rejection: the conversion comes first.
+  EXPECT_EQ(parse("1E39x", NumberRules::Keyboard).failure, Overflow);
+}
+
+// Halfway between the largest single and 2^128 the tie goes to 2^128, which
+// overflows; the double in between rounds first.
+TEST(ParseNumber, LargestSingleBoundary) {
+  EXPECT_EQ(parse("3.4028235677973364E+38", NumberRules::File).value, FLT_MAX);
+  EXPECT_EQ(parse("3.4028235677973365E+38", NumberRules::File).failure, Overflow);
+  // 2^128 - 2^103 in full: its first 18 digits still round to that double.
+  EXPECT_EQ(parse("340282356779733661637539395458142568448", NumberRules::File).failure, Overflow);
+  EXPECT_EQ(parse("340282356779733640000000000000000000000", NumberRules::File).value, FLT_MAX);
+}
+
+TEST(ParseNumberFile, FieldsNeverRejected) {
+  const ParseCase cases[] = {
+      {"7.5", 7.5f}, {"-3E2", -300}, {"12abc", 12}, {"abc", 0},   {"", 0},
+      {"1.5.2", 1.5f}, {"--5", 0},  {"1\t2", 12},  {"1,5", 1},  {"1·!", 1},
+      {"&H1G", 1},   {"1e3x", 1000}, {"1\r", 1},   {"·-·.5·xyz", -0.5f},
+  };
+  for (const ParseCase& c : cases) {
+    Parsed parsed = parse(blanks(c.text), NumberRules::File);
+    ASSERT_EQ(parsed.failure, 0) << c.text;
+    ASSERT_TRUE(parsed.value.has_value()) << c.text;
+    EXPECT_EQ(*parsed.value, c.expected) << c.text;
+  }
+}
+
+// Short significands with small exponents take a shortcut past the general
+// conversion; both must give the single nearest to the correctly rounded
+// double, on either side of the shortcut's bounds (2^53, 10^22).
+TEST(ParseNumber, ShortDecimalsMatchTheGeneralConversion) {
+  std::mt19937_64 generator(20240612);
+  std::vector<std::pair<std::uint64_t, int>> cases;
+  const std::uint64_t limit = std::uint64_t{1} << 53;
+  for (const std::uint64_t edge : {limit - 1, limit, limit + 1, limit + 2, std::uint64_t{999999999999999999}}) {
+    for (const int exponent : {-24, -23, -22, -21, -1, 0, 1, 21, 22, 23, 24}) cases.emplace_back(edge, exponent);
+  }
+  for (int i = 0; i < 20000; ++i) {
+    const int digits = 1 + static_cast<int>(generator() % 18);
+    std::uint64_t top = 1;
+    for (int d = 0; d < digits; ++d) top *= 10;
+    cases.emplace_back(1 + generator() % (top - 1), static_cast<int>(generator() % 49) - 24);
+  }
+  for (const auto& [significand, exponent] : cases) {
+    for (const char* sign : {"", "-"}) {
+      const std::string text = sign + std::to_string(significand) + "E" + std::to_string(exponent);
+      double nearest = 0;
+      std::from_chars(text.data(), text.data() + text.size(), nearest);
+      const float expected = static_cast<float>(nearest);
+      const Parsed parsed = parse(text, NumberRules::File);
+      if (std::isinf(expected)) {
+        EXPECT_EQ(parsed.failure, Overflow) << text;
+      } else {
+        ASSERT_EQ(parsed.failure, 0) << text;
+        EXPECT_EQ(parsed.value, expected) << text;
+      }
+    }
+  }
+}
+
+// ---- Round trip ------------------------------------------------------------
+
+// The decimal exponent of the leading digit of a nonzero magnitude.
+int decadeOf(double magnitude) {
+  int decade = static_cast<int>(std::floor(std::log10(magnitude)));
+  if (std::pow(10.0, decade + 1) <= magnitude) ++decade;
+  if (std::pow(10.0, decade) > magnitude) --decade;
+  return decade;
+}
+
+TEST(FormatSingle, ReadsBackWithinSeventhDigit) {
+  std::mt19937 generator(20240611);
+  int checked = 0;
+  while (checked < 5000) {
+    std::uint32_t bits = generator();
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    if (!std::isfinite(value)) continue;
+    ++checked;
+    std::string text = formatSingle(value);
+    ASSERT_LE(text.size(), 14u) << text;
+    ASSERT_EQ(text.back(), ' ') << text;
+    Parsed parsed = parse(text, NumberRules::Keyboard);
+    ASSERT_EQ(parsed.failure, 0) << text;
+    ASSERT_TRUE(parsed.value.has_value()) << text;
+    if (value == 0) {
+      EXPECT_EQ(*parsed.value, 0.0f);
+      continue;
+    }
+    double unit = std::pow(10.0, decadeOf(std::fabs(static_cast<double>(value))) - 6);
+    EXPECT_LE(std::fabs(static_cast<double>(*parsed.value) - value), unit)
+        << "value " << value << " text '" << text << "'";
+  }
+}
+
+// ---- Corpus ----------------------------------------------------------------
+
+// What a corpus line expects: the single, or failure 6.
+struct Expected {
+  float value = 0;
+  bool overflow = false;
+};
+
+Expected expectedOfDouble(double value) {
+  const auto single = static_cast<float>(value);  // the double, then the nearest single
+  return std::isinf(single) ? Expected{0, true} : Expected{single, false};
+}
+
+Expected expectedOfBits(std::string_view hex) {
+  const std::uint64_t bits = std::stoull(std::string(hex), nullptr, 16);
+  double value;
+  std::memcpy(&value, &bits, sizeof value);
+  return expectedOfDouble(value);
+}
+
+// The 18-digit rule, worked out on the text: the significant digits past
+// the 18th are dropped but still count for the magnitude; the rest is read
+// by the C library, whose conversion is correctly rounded. Returns the
+// number of significant digits too, or nothing for a text that is not a
+// plain decimal number.
+std::optional<std::pair<Expected, int>> expectedBy18DigitRule(std::string_view text) {
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  std::string kept;
+  int significant = 0;
+  long long exponent = 0;  // value = kept x 10^exponent
+  bool point = false, anyDigit = false;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '.' && !point) {
+      point = true;
+      continue;
+    }
+    if (c < '0' || c > '9') break;
+    anyDigit = true;
+    if (significant == 0 && c == '0') {
+      if (point) --exponent;
+      continue;
+    }
+    ++significant;
+    if (significant <= 18) {
+      kept += c;
+      if (point) --exponent;
+    } else if (!point) {
+      ++exponent;
+    }
+  }
+  if (!anyDigit) return std::nullopt;
+  if (i < text.size()) {
+    if (text[i] != 'e' && text[i] != 'E') return std::nullopt;
+    ++i;
+    bool negativeExponent = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negativeExponent = text[i++] == '-';
+    long long written = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+      if (written < 1'000'000'000) written = written * 10 + (text[i] - '0');
+    }
+    if (i != text.size()) return std::nullopt;
+    exponent += negativeExponent ? -written : written;
+  }
+  if (kept.empty()) return std::pair{Expected{0, false}, 0};
+  const std::string normal = (negative ? "-" : "") + kept + "e" + std::to_string(exponent);
+  return std::pair{expectedOfDouble(std::strtod(normal.c_str(), nullptr)), significant};
+}
+
+std::string describe(const Parsed& parsed) {
+  if (parsed.failure != 0) return "failure " + std::to_string(parsed.failure);
+  if (!parsed.value) return "rejected";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.9g", static_cast<double>(*parsed.value));
+  return text;
+}
+
+// Every line of every corpus file, read with the file rules: the single the
+// line's double gives, or Overflow; strings of more than 18 significant
+// digits by the 18-digit rule. The keyboard rules must agree on all of them.
+TEST(ParseNumberCorpus, MatchesCorrectlyRoundedConversions) {
+  const std::filesystem::path folder = std::filesystem::path(HISCAT_CORPUS_DIR) / "parse-number";
+  if (!std::filesystem::is_directory(folder)) {
+    GTEST_SKIP() << "parse-number corpus not found at " << folder;
+  }
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().extension() == ".txt") files.push_back(entry.path());
+  }
+  ASSERT_FALSE(files.empty()) << "no .txt files in " << folder;
+  std::sort(files.begin(), files.end());
+
+  int checked = 0, longer = 0, overflows = 0, mismatches = 0;
+  for (const auto& file : files) {
+    std::ifstream in(file);
+    std::string line;
+    int lineNumber = 0;
+    while (std::getline(in, line)) {
+      ++lineNumber;
+      const std::string where = file.filename().string() + ":" + std::to_string(lineNumber);
+      // F16 F32 F64 STRING, the string from column 31.
+      if (line.size() <= 31 || line[4] != ' ' || line[13] != ' ' || line[30] != ' ') {
+        ADD_FAILURE() << where << ": not a corpus line: '" << line << "'";
+        continue;
+      }
+      const std::string_view text = std::string_view(line).substr(31);
+      const auto byRule = expectedBy18DigitRule(text);
+      if (!byRule) {
+        ADD_FAILURE() << where << ": not a decimal number: '" << text << "'";
+        continue;
+      }
+      Expected expected = byRule->first;
+      if (byRule->second <= 18) {
+        // The corpus's own double is the truth; the rule must read the same.
+        const Expected ofLine = expectedOfBits(std::string_view(line).substr(14, 16));
+        EXPECT_TRUE(ofLine.overflow == expected.overflow && ofLine.value == expected.value)
+            << where << ": the test's reading of '" << text << "' differs from the corpus";
+        expected = ofLine;
+      } else {
+        ++longer;
+      }
+      ++checked;
+      if (expected.overflow) ++overflows;
+
+      const Parsed parsed = parse(text, NumberRules::File);
+      const Parsed typed = parse(text, NumberRules::Keyboard);
+      const bool ok = expected.overflow ? parsed.failure == Overflow
+                                        : parsed.failure == 0 && parsed.value == expected.value;
+      const bool agree = parsed.failure == typed.failure && parsed.value == typed.value;
+      if (!ok || !agree) {
+        ++mismatches;
+        char want[32];
+        std::snprintf(want, sizeof want, "%.9g", static_cast<double>(expected.value));
+        ADD_FAILURE() << where << " '" << text << "': expected " << (expected.overflow ? "Overflow" : want)
+                      << ", got " << describe(parsed) << (agree ? "" : ", keyboard rules: " + describe(typed));
+        if (mismatches >= 20) break;
+      }
+    }
+    if (mismatches >= 20) break;
+  }
+  std::cout << "[ corpus   ] parseNumber checked " << checked << " lines of " << files.size() << " files ("
+            << longer << " by the 18-digit rule, " << overflows << " Overflow), " << mismatches << " mismatches"
+            << std::endl;
+  RecordProperty("lines", checked);
+  RecordProperty("by_18_digit_rule", longer);
+  EXPECT_GT(checked, 20000);
+  EXPECT_GT(longer, 0);
+}
+
+}  // namespace
+}  // namespace hiscat

@@ -1,0 +1,344 @@
+#include "term/render.hpp"
+
+#include <gtest/gtest.h>
+#include <vterm.h>
+
+#include <memory>
+#include <string>
+
+#include "term/cp437.hpp"
+#include "vterm_emulator.hpp"
+
+namespace hiscat {
+namespace {
+
+// A terminal emulator to play the bytes into, larger than the program's
+// screen so that anything sent outside 80 x 25 would show.
+class Emulator : public VtermEmulator {
+ public:
+  static constexpr int Rows = 30;
+  static constexpr int Columns = 100;
+
+  Emulator() : VtermEmulator(Rows, Columns) {}
+
+  // Fills the whole emulator with one letter, so untouched cells show.
+  void fill(char letter) {
+    for (int row = 1; row <= Rows; ++row) {
+      play("\x1b[" + std::to_string(row) + ";1H" + std::string(Columns, letter));
+    }
+    play("\x1b[1;1H");
+  }
+};
+
+char32_t scalarOf(std::string_view utf8) {
+  const auto b = [&utf8](std::size_t i) { return static_cast<unsigned char>(utf8[i]); };
+  if (utf8.size() == 1) return b(0);
+  if (utf8.size() == 2) return ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
+  return ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
+}
+
+// Every known cell of the model shows its glyph; the rest of the emulator
+// still shows the fill letter.
+void expectShows(const Emulator& emulator, const Screen& screen, char fill) {
+  for (int row = 1; row <= Emulator::Rows; ++row) {
+    for (int column = 1; column <= Emulator::Columns; ++column) {
+      const bool inside = row <= Screen::Rows && column <= Screen::Columns;
+      if (inside && screen.cell(row, column).known) {
+        const char32_t expected = scalarOf(cp437ToUtf8(screen.cell(row, column).code));
+        ASSERT_EQ(emulator.glyph(row, column), expected) << "row " << row << ", column " << column;
+      } else {
+        ASSERT_EQ(emulator.glyph(row, column), static_cast<char32_t>(fill)) << "row " << row << ", column " << column;
+      }
+    }
+  }
+}
+
+// How many control sequences ESC [ ... with this final byte the bytes hold.
+int count(const std::string& bytes, char final) {
+  int found = 0;
+  for (std::size_t i = 0; i + 1 < bytes.size(); ++i) {
+    if (bytes[i] != '\x1b' || bytes[i + 1] != '[') continue;
+    std::size_t end = i + 2;
+    while (end < bytes.size() && bytes[end] >= 0x20 && bytes[end] <= 0x3F) ++end;
+    if (end < bytes.size() && bytes[end] == final) ++found;
+  }
+  return found;
+}
+
+constexpr char CursorMove = 'H';
+constexpr char Colours = 'm';
+constexpr char Erase = 'X';
+
+// The first frame of a renderer: every known cell, assuming nothing.
+std::string fullPaint(const Screen& screen, CursorShape cursor, GlyphMode mode) {
+  return Renderer(mode).frame(screen, cursor);
+}
+
+TEST(Render, FullPaintShowsEveryKnownCellAndNothingElse) {
+  Screen screen;
+  screen.clearScreen();
+  // Every code, wrapping over rows 1 to 4, and a row-25 cell in column 80.
+  for (int code = 0; code < 256; ++code) screen.writeChar(static_cast<std::uint8_t>(code));
+  screen.moveTo(25, 80);
+  screen.writeChar('Z');
+  screen.moveTo(10, 1);
+  Emulator emulator;
+  emulator.fill('#');
+  // Row 25 is unknown except its last cell: it keeps the fill.
+  emulator.play(fullPaint(screen, CursorShape::Hidden, GlyphMode::Utf8));
+  expectShows(emulator, screen, '#');
+  EXPECT_EQ(emulator.cursor(), std::make_pair(10, 1));
+}
+
+TEST(Render, NoControlByteIsSentAsACharacter) {
+  Screen screen;
+  screen.clearScreen();
+  for (int code = 0; code < 32; ++code) screen.writeChar(static_cast<std::uint8_t>(code));
+  screen.writeChar(127);
+  for (const GlyphMode mode : {GlyphMode::Utf8, GlyphMode::DecGraphics}) {
+    const std::string bytes = fullPaint(screen, CursorShape::Underline, mode);
+    for (char c : bytes) {
+      const auto b = static_cast<unsigned char>(c);
+      if (b < 32 || b == 127) {
+        EXPECT_EQ(b, 0x1b) << "byte " << int(b);
+      }
+    }
+  }
+}
+
+// Through a Renderer the second frame carries on from the first: the pen in
+// force is not set again, and the first changed cell is reached by a
+// relative move from where the first frame left the cursor.
+TEST(Render, DiffSendsOnlyChangedCells) {
+  Screen before;
+  before.clearScreen();
+  before.moveTo(3, 5);
+  before.writeText("hello world");  // the cursor ends at (3, 16)
+  Screen after = before;
+  after.moveTo(3, 11);
+  after.writeText("there");   // "world" -> "there"
+  after.moveTo(3, 5);
+  after.writeText("h");       // unchanged cell written again
+  after.moveTo(24, 80);
+  after.writeChar(177);
+
+  Emulator emulator;
+  emulator.fill('#');
+  Renderer renderer(GlyphMode::Utf8);
+  emulator.play(renderer.frame(before, CursorShape::Hidden));
+  const std::string diff = renderer.frame(after, CursorShape::Hidden);
+  emulator.play(diff);
+  expectShows(emulator, after, '#');
+  EXPECT_EQ(emulator.cursor(), std::make_pair(25, 1));  // past the end of row 24
+  EXPECT_EQ(diff, "\x1b[5D" "there" "\x1b[24;80H" "\u2592" "\x1b[25H");
+}
+
+// Rows of text: one move to each row (never relying on the wrap after
+// column 80); the blank rest of each row is erased, not written.
+TEST(Render, CursorMovesOnlyWhenTheNextCellIsNotAdjacent) {
+  Screen screen;
+  screen.clearScreen();
+  for (int row = 1; row <= 24; ++row) {
+    screen.moveTo(row, 1);
+    screen.writeText(std::string(70, 'a' + row % 26));
+  }
+  screen.moveTo(1, 1);
+  const std::string bytes = fullPaint(screen, CursorShape::Hidden, GlyphMode::Utf8);
+  EXPECT_EQ(count(bytes, CursorMove), 24 + 1);
+  EXPECT_EQ(count(bytes, Erase), 24);
+  EXPECT_EQ(count(bytes, Colours), 1);
+}
+
+TEST(Render, ColoursAsTerminalColours) {
+  struct Case {
+    int foreground, background;
+    std::string_view sgr;
+    int vtermForeground, vtermBackground;
+    bool blink;
+  };
+  const Case cases[] = {
+      {7, 0, "\x1b[0;37;40m", 7, 0, false},   {1, 0, "\x1b[0;34;40m", 4, 0, false},
+      {4, 0, "\x1b[0;31;40m", 1, 0, false},   {6, 0, "\x1b[0;33;40m", 3, 0, false},
+      {3, 5, "\x1b[0;36;45m", 6, 5, false},   {9, 0, "\x1b[0;94;40m", 12, 0, false},
+      {15, 7, "\x1b[0;97;47m", 15, 7, false}, {8, 1, "\x1b[0;90;44m", 8, 4, false},
+      {20, 0, "\x1b[0;5;31;40m", 1, 0, true}, {31, 2, "\x1b[0;5;97;42m", 15, 2, true},
+      {7, 12, "\x1b[0;37;41m", 7, 1, false},  // background 12 shows as 4
+  };
+  for (const Case& c : cases) {
+    Screen screen;
+    screen.setColors(c.foreground, c.background);
+    screen.clearScreen();
+    const std::string bytes = fullPaint(screen, CursorShape::Hidden, GlyphMode::Utf8);
+    EXPECT_NE(bytes.find(c.sgr), std::string::npos) << c.foreground << " on " << c.background;
+    Emulator emulator;
+    emulator.play(bytes);
+    const VTermScreenCell cell = emulator.cell(12, 40);
+    ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&cell.fg));
+    ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&cell.bg));
+    EXPECT_EQ(cell.fg.indexed.idx, c.vtermForeground) << c.foreground << " on " << c.background;
+    EXPECT_EQ(cell.bg.indexed.idx, c.vtermBackground) << c.foreground << " on " << c.background;
+    EXPECT_EQ(cell.attrs.blink, c.blink ? 1u : 0u);
+  }
+}
+
+TEST(Render, ColoursChangeOnlyWhereTheyDiffer) {
+  Screen screen;
+  screen.clearScreen();
+  screen.moveTo(5, 1);
+  screen.setColors(14, 1);
+  screen.writeText("ab");
+  screen.setColors(7, 0);
+  screen.writeText("cd");
+  const std::string bytes = fullPaint(screen, CursorShape::Hidden, GlyphMode::Utf8);
+  // Grey for rows 1 to 4, yellow for "ab", grey again from "cd" on.
+  EXPECT_EQ(count(bytes, Colours), 3);
+  EXPECT_NE(bytes.find("\x1b[0;93;44mab\x1b[0;37;40mcd"), std::string::npos);
+}
+
+TEST(Render, CursorShapesAndVisibility) {
+  Screen screen;
+  screen.clearScreen();
+  screen.moveTo(7, 9);
+  struct Case {
+    CursorShape shape;
+    std::string_view ending;
+    bool visible;
+    int vtermShape;
+  };
+  const Case cases[] = {
+      {CursorShape::Hidden, "\x1b[7;9H", false, 0},
+      {CursorShape::Underline, "\x1b[7;9H\x1b[3 q\x1b[?25h", true, VTERM_PROP_CURSORSHAPE_UNDERLINE},
+      {CursorShape::Block, "\x1b[7;9H\x1b[1 q\x1b[?25h", true, VTERM_PROP_CURSORSHAPE_BLOCK},
+  };
+  for (const Case& c : cases) {
+    const std::string bytes = fullPaint(screen, c.shape, GlyphMode::Utf8);
+    EXPECT_TRUE(bytes.starts_with("\x1b[?25l"));
+    EXPECT_TRUE(bytes.ends_with(c.ending));
+    Emulator emulator;
+    emulator.play(bytes);
+    EXPECT_EQ(emulator.cursor(), std::make_pair(7, 9));
+    EXPECT_EQ(emulator.cursorVisible(), c.visible);
+    if (c.visible) {
+      EXPECT_EQ(emulator.cursorShape(), c.vtermShape);
+    }
+  }
+}
+
+TEST(Render, CursorPastTheRightEdgeIsShownWhereTheNextCharacterGoes) {
+  Screen screen;
+  screen.clearScreen();
+  screen.moveTo(4, 78);
+  screen.writeText("abc");
+  ASSERT_EQ(screen.cursorColumn(), 81);
+  Emulator emulator;
+  emulator.play(fullPaint(screen, CursorShape::Underline, GlyphMode::Utf8));
+  EXPECT_EQ(emulator.cursor(), std::make_pair(5, 1));
+  EXPECT_EQ(emulator.glyph(4, 80), U'c');
+  EXPECT_EQ(emulator.glyph(5, 1), U' ');  // nothing wrapped
+
+  // On the last row there is no next row to show it on.
+  screen.moveTo(25, 79);
+  screen.writeChars("yz");
+  ASSERT_EQ(screen.cursorColumn(), 81);
+  Emulator last;
+  last.play(fullPaint(screen, CursorShape::Underline, GlyphMode::Utf8));
+  EXPECT_EQ(last.cursor(), std::make_pair(25, 80));
+}
+
+TEST(Render, DecGraphicsFallback) {
+  Screen screen;
+  screen.clearScreen();
+  screen.moveTo(2, 1);
+  screen.writeText("\xc9\xcd\xbb\xb1" "A\x82\xc4z\x01");  // ╔═╗▒Aé─z☺
+  const std::string bytes = fullPaint(screen, CursorShape::Hidden, GlyphMode::DecGraphics);
+  for (char c : bytes) EXPECT_LT(static_cast<unsigned char>(c), 128u);
+  EXPECT_NE(bytes.find("\x1b(0lqka\x1b(BA?\x1b(0q\x1b(Bz?"), std::string::npos);
+  EXPECT_TRUE(bytes.ends_with("\x1b[2;10H"));  // back to ASCII before the cursor
+  Emulator emulator;
+  emulator.play(bytes);
+  const std::u32string expected = U"┌─┐▒A?─z?";
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(emulator.glyph(2, static_cast<int>(i) + 1), expected[i]) << "column " << i + 1;
+  }
+}
+
+TEST(Render, DecGraphicsCoversTheBoxRuleAndShadeCodes) {
+  for (int code = 0; code < 256; ++code) {
+    const bool drawn = code >= 176 && code <= 218;
+    EXPECT_EQ(decGraphicsChar(static_cast<std::uint8_t>(code)).has_value(), drawn) << "code " << code;
+  }
+  EXPECT_EQ(decGraphicsChar(186), 'x');  // ║
+  EXPECT_EQ(decGraphicsChar(187), 'k');  // ╗
+  EXPECT_EQ(decGraphicsChar(188), 'j');  // ╝
+  EXPECT_EQ(decGraphicsChar(200), 'm');  // ╚
+  EXPECT_EQ(decGraphicsChar(201), 'l');  // ╔
+  EXPECT_EQ(decGraphicsChar(205), 'q');  // ═
+  EXPECT_EQ(decGraphicsChar(196), 'q');  // ─
+  EXPECT_EQ(decGraphicsChar(177), 'a');  // ▒
+}
+
+// The first frame is the full paint; after it a frame sends only what
+// changed, from the cursor's place, pen and shape the last frame left.
+TEST(Renderer, SendsNothingWhenTheTerminalIsUpToDate) {
+  Renderer renderer(GlyphMode::Utf8);
+  Screen screen;
+  screen.clearScreen();
+  screen.writeText("abc");
+  EXPECT_NE(renderer.frame(screen, CursorShape::Hidden), "");
+  EXPECT_EQ(renderer.frame(screen, CursorShape::Hidden), "");
+  // The cursor alone changing is a frame too.
+  EXPECT_EQ(renderer.frame(screen, CursorShape::Underline), "\x1b[3 q\x1b[?25h");
+  screen.moveTo(9, 9);
+  EXPECT_EQ(renderer.frame(screen, CursorShape::Underline), "\x1b[9;9H");
+
+  Screen changed = screen;
+  changed.writeText("x");
+  EXPECT_EQ(renderer.frame(changed, CursorShape::Underline), "x");
+  changed.setColors(14, 1);
+  changed.writeText("y");
+  EXPECT_EQ(renderer.frame(changed, CursorShape::Underline), "\x1b[0;93;44my");
+  changed.writeText("z");
+  EXPECT_EQ(renderer.frame(changed, CursorShape::Underline), "z");  // the pen is still in force
+  EXPECT_EQ(renderer.frame(changed, CursorShape::Hidden), "\x1b[?25l");
+  changed.writeText("w");
+  EXPECT_EQ(renderer.frame(changed, CursorShape::Underline), "w\x1b[?25h");  // the shape is known
+}
+
+TEST(Renderer, RepaintSendsEveryKnownCellAgain) {
+  Renderer renderer(GlyphMode::Utf8);
+  EXPECT_EQ(renderer.repaint(), "");
+  Screen screen;
+  screen.clearScreen();
+  screen.writeText("abc");
+  const std::string full = renderer.frame(screen, CursorShape::Block);
+  EXPECT_EQ(renderer.repaint(), full);
+  EXPECT_EQ(renderer.frame(screen, CursorShape::Block), "");
+}
+
+// The scroll of the text window sent as cell changes leaves row 25 and
+// everything outside 80 x 25 alone.
+TEST(Render, ScrolledWindowLeavesRow25Alone) {
+  Screen screen;
+  screen.clearScreen();
+  for (int row = 1; row <= 24; ++row) {
+    screen.moveTo(row, 1);
+    screen.writeText("row " + std::to_string(row));
+  }
+  screen.moveTo(25, 1);
+  screen.writeText("bottom");
+  Emulator emulator;
+  emulator.fill('#');
+  Renderer renderer(GlyphMode::Utf8);
+  emulator.play(renderer.frame(screen, CursorShape::Hidden));
+  Screen scrolled = screen;
+  scrolled.moveTo(24, 1);
+  scrolled.writeLine("");
+  scrolled.writeLine("");
+  emulator.play(renderer.frame(scrolled, CursorShape::Hidden));
+  expectShows(emulator, scrolled, '#');
+  EXPECT_EQ(emulator.glyph(1, 5), U'3');
+  EXPECT_EQ(emulator.glyph(25, 1), U'b');
+}
+
+}  // namespace
+}  // namespace hiscat
