@@ -1,8 +1,10 @@
 // The program's entry: checks the terminal's size, sets up the terminal and
 // runs one run. Every way out of a run comes back here as ProgramExit.
 
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <string>
 #include <utility>
@@ -43,6 +45,10 @@ int main(int argc, char** argv) {
 
   if (hiscat::asksForVersion(hiscat::joinArguments(argc, argv))) {
     std::puts(hiscat::versionLine().c_str());
+    if (std::fflush(stdout) != 0) {
+      std::fprintf(stderr, "hiscat: standard output: %s\n", std::strerror(errno));
+      return hiscat::ExitFailed;
+    }
     return hiscat::ExitEnded;
   }
 
@@ -89,11 +95,19 @@ int main(int argc, char** argv) {
   try {
     hiscat::runProgram(console, files, tail, shownTail);
   } catch (const hiscat::ProgramExit& exit) {
-    console.present();
+    try {
+      console.present();
+    } catch (const hiscat::ProgramExit&) {
+      // The last picture could not be written: told below.
+    }
     terminal.restore();
+    // A plot that never reached its output is a failed run, whatever else
+    // ended it, and that is the one line it leaves.
+    hiscat::ProgramExit ending = exit;
+    if (auto failure = terminal.outputFailure()) ending = hiscat::ProgramExit{hiscat::ExitFailed, {*failure}};
     // Only now: while the run had the terminal, nothing went to standard error.
-    hiscat::writeErrorLines(ErrorFd, exit.errorLines, utf8);
-    return exit.status;
+    hiscat::writeErrorLines(ErrorFd, ending.errorLines, utf8);
+    return ending.status;
   } catch (const std::exception& fault) {
     return internalError(terminal, fault.what());
   } catch (...) {

@@ -136,6 +136,19 @@ void Console::checkBreakDuringWork() {
   if (terminal_.takeAnyBreak()) breakProgram();
 }
 
+void Console::setEndingLines(std::vector<std::string> lines) { nextEndingLines_ = std::move(lines); }
+
+void Console::presentForWait(CursorShape shape) {
+  terminal_.present(screen_, shape);
+  if (nextEndingLines_) {
+    endingLines_ = std::move(*nextEndingLines_);
+    nextEndingLines_.reset();
+    terminal_.setSignalLines(endingLines_);
+  }
+}
+
+void Console::endRun() { throw ProgramExit{ExitEnded, endingLines_}; }
+
 void Console::breakProgram() {
   terminal_.discardTypedKeys();
   lookahead_.reset();
@@ -146,20 +159,20 @@ void Console::breakProgram() {
   for (;;) {
     const std::optional<KeyEvent> key = terminal_.readKey(true);
     if (!key) continue;
-    if (key->key == Key::EndOfInput) throw ProgramExit{};
+    if (key->key == Key::EndOfInput) endRun();
     break;
   }
   screen_.lineEnd();
-  throw ProgramExit{};
+  endRun();
 }
 
 KeyEvent Console::waitKey(CursorShape shape) {
   for (;;) {
     checkBreak();
-    terminal_.present(screen_, shape);
+    presentForWait(shape);
     const std::optional<KeyEvent> key = terminal_.readKey(true);
     if (!key) continue;
-    if (key->key == Key::EndOfInput) throw ProgramExit{};
+    if (key->key == Key::EndOfInput) endRun();
     if (key->key == Key::Break) breakProgram();
     return *key;
   }
@@ -208,7 +221,7 @@ FieldAnswer Console::readField(std::string_view prompt, FieldKind kind) {
         case LineEditor::Outcome::Bell: terminal_.bell(); break;
         case LineEditor::Outcome::Accept: typing = false; break;
         case LineEditor::Outcome::Break: breakProgram(); break;
-        case LineEditor::Outcome::InputEnded: throw ProgramExit{};
+        case LineEditor::Outcome::InputEnded: endRun();
       }
     }
     const std::string& line = editor.text();
@@ -237,13 +250,13 @@ FieldAnswer Console::readField(std::string_view prompt, FieldKind kind) {
 
 std::string Console::pollKey() {
   checkBreak();
-  terminal_.present(screen_, CursorShape::Hidden);
+  presentForWait(CursorShape::Hidden);
   std::optional<KeyEvent> key = std::exchange(lookahead_, std::nullopt);
   if (!key) key = terminal_.readKey(false);
   if (!key) return {};
 
   switch (key->key) {
-    case Key::EndOfInput: throw ProgramExit{};
+    case Key::EndOfInput: endRun();
     case Key::Break: breakProgram(); return {};
     // The terminal stops the program for it; it is no key pressed.
     case Key::Suspend: return {};

@@ -12,12 +12,15 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "base/failure.hpp"
+#include "posix/error_stream.hpp"
 #include "term/frame_scheduler.hpp"
 #include "term/input_queue.hpp"
 #include "term/plain_text_screens.hpp"
@@ -55,6 +58,8 @@ struct SignalShared {
   std::atomic<bool> resized{false};
   std::atomic<bool> stopRequested{false};
   std::atomic<bool> continued{false};
+  // What an ending signal leaves on standard error after the restore.
+  std::atomic<const std::string*> endingLines{nullptr};
 };
 static_assert(std::atomic<bool>::is_always_lock_free);
 
@@ -99,6 +104,24 @@ extern "C" void recordSignal(int signalNumber) {
   errno = savedErrno;
 }
 
+// Bounded: a standard error that takes nothing is given up on.
+void writeEndingLines() {
+  const std::string* lines = shared.endingLines.load();
+  if (lines == nullptr) return;
+  const char* data = lines->data();
+  std::size_t left = lines->size();
+  constexpr int WaitMilliseconds = 200;
+  while (left > 0) {
+    pollfd out{2, POLLOUT, 0};
+    if (::poll(&out, 1, WaitMilliseconds) <= 0) return;
+    const ssize_t written = ::write(2, data, left);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    data += written;
+    left -= static_cast<std::size_t>(written);
+  }
+}
+
 // Termination and crash signals: put the terminal back at once, then die of
 // the same signal by its default action. It is done here rather than from the
 // main flow because the main flow may be stuck (in open() of a file that
@@ -114,6 +137,16 @@ extern "C" void restoreAndDie(int signalNumber) {
   // soon as the handler returns.
   ::raise(signalNumber);
   errno = savedErrno;
+}
+
+// The ending signals: the restore, then the lines the run left due (a drawn
+// plot's notes), as main writes them at any other ending.
+extern "C" void restoreAndEnd(int signalNumber) {
+  const int savedErrno = errno;
+  emergencyRestore();
+  writeEndingLines();
+  errno = savedErrno;
+  restoreAndDie(signalNumber);
 }
 
 // Every signal whose default action ends the process is handled: one left
@@ -163,6 +196,7 @@ struct PosixTerminal::State {
       : inputFd(input),
         outputFd(output),
         escapes(form == ScreenForm::Escapes),
+        utf8(mode == GlyphMode::Utf8),
         keys(mode == GlyphMode::Utf8 ? InputEncoding::Utf8 : InputEncoding::SingleByte),
         frames(writerFor(form, mode)) {}
 
@@ -180,6 +214,7 @@ struct PosixTerminal::State {
   int inputFd;
   int outputFd;
   bool escapes;  // escape sequences are written: the terminal needs putting back
+  bool utf8;     // the locale's text is UTF-8
   bool inputIsTerminal = false;
   bool stopHandled = false;  // SIGTSTP is ours, not ignored: Ctrl+Z may stop
   termios raw{};
@@ -188,6 +223,9 @@ struct PosixTerminal::State {
   InputQueue keys;
   FrameScheduler frames;
   bool restored = false;
+  int outputError = 0;          // the first write error on the output; nothing is written after it
+  bool outputErrorTold = false;  // present has ended the run for it
+  std::unique_ptr<const std::string> endingLines;
   bool alternateStackSet = false;
   stack_t previousStack{};
   std::vector<std::pair<int, struct sigaction>> previousActions;
@@ -204,7 +242,7 @@ void PosixTerminal::State::leaveRawMode() {
 }
 
 void PosixTerminal::State::writeAll(std::string_view bytes) {
-  if (bytes.empty()) return;
+  if (bytes.empty() || outputError != 0) return;
   // The first escape bytes since the terminal was last put back take the
   // cursor colour along, in the same write; plain text needs no putting back.
   std::string withEnter;
@@ -226,7 +264,8 @@ void PosixTerminal::State::writeAll(std::string_view bytes) {
       continue;
     }
     // The output is gone (closed, hung up): there is no one left to show
-    // the rest to.
+    // the rest to. Any other error (a full disk) fails the run.
+    if (written < 0 && errno != EIO && errno != EPIPE) outputError = errno;
     return;
   }
 }
@@ -372,9 +411,9 @@ PosixTerminal::PosixTerminal(int inputFd, int outputFd, GlyphMode mode, ScreenFo
   for (int signalNumber : RecordedSignals) {
     install(signalNumber, recordSignal, SA_RESTART, signalNumber == SIGINT || signalNumber == SIGTSTP);
   }
-  for (int signalNumber : TerminatingSignals) install(signalNumber, restoreAndDie, 0, true);
+  for (int signalNumber : TerminatingSignals) install(signalNumber, restoreAndEnd, 0, true);
   for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber) {
-    install(signalNumber, restoreAndDie, 0, true);
+    install(signalNumber, restoreAndEnd, 0, true);
   }
   for (int signalNumber : CrashSignals) install(signalNumber, restoreAndDie, SA_RESETHAND | SA_ONSTACK, false);
   s.stopHandled = std::any_of(s.previousActions.begin(), s.previousActions.end(),
@@ -387,6 +426,7 @@ PosixTerminal::~PosixTerminal() {
   restore();
   State& s = *state_;
   shared.wakeFd = -1;
+  shared.endingLines = nullptr;
   ::close(s.wakeRead);
   ::close(s.wakeWrite);
   instanceExists = false;
@@ -425,6 +465,26 @@ void PosixTerminal::present(const Screen& screen, CursorShape cursor) {
   if (s.restored) return;
   s.serviceSignals();
   s.writeAll(s.frames.present(screen, cursor, s.keys.keyWaiting()));
+  if (s.outputError != 0 && !s.outputErrorTold) {
+    s.outputErrorTold = true;
+    throw ProgramExit{ExitFailed, {*outputFailure()}};
+  }
+}
+
+std::optional<std::string> PosixTerminal::outputFailure() const {
+  if (state_->outputError == 0) return std::nullopt;
+  return "hiscat: standard output: " + std::string(std::strerror(state_->outputError));
+}
+
+void PosixTerminal::setSignalLines(const std::vector<std::string>& lines) {
+  State& s = *state_;
+  std::string text;
+  for (const std::string& line : lines) text += streamSafeText(line, s.utf8) + '\n';
+  auto kept = text.empty() ? nullptr : std::make_unique<const std::string>(std::move(text));
+  // The handlers run on this thread: once the new text is published, none
+  // still reads the old one.
+  shared.endingLines = kept.get();
+  s.endingLines = std::move(kept);
 }
 
 std::optional<KeyEvent> PosixTerminal::readKey(bool wait) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "term/render.hpp"
 #include "term/terminal.hpp"
@@ -42,6 +43,14 @@ class PosixTerminal final : public Terminal {
   bool takeBreak() override;
   bool takeAnyBreak() override;
   void discardTypedKeys() override;
+  // Written, stream-safe, after the restore when an ending signal ends the
+  // program, until the terminal is restored.
+  void setSignalLines(const std::vector<std::string>& lines) override;
+  // "hiscat: standard output: " and the reason, once a write to the output
+  // failed for another reason than its reader being gone. present ends the
+  // run for it once (a ProgramExit with status 2 and this line); nothing
+  // more is written.
+  std::optional<std::string> outputFailure() const;
 
   // Shows the cursor, gives back its colour, resets its shape and the
   // colours, and restores the saved modes. Safe to call more than once.

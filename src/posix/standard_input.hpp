@@ -20,8 +20,9 @@ int openControllingTerminal();
 // Gives standard input for "-" and leaves every other name to `files`.
 // Standard input can be read only once, but the loader reads its data twice
 // (a counting pass, then a value pass): what the first pass read is kept
-// and given again, and only what a pass needs beyond it is read. The kept
-// bytes are bounded by the rows a data set may hold times the longest line;
+// and given again, and only what a pass needs beyond it is read. NULs are
+// not kept, as reading drops them. The kept bytes are bounded by the rows a
+// data set may hold times the longest line;
 // past that the data is refused as too much to hold (Out of memory), so an
 // endless producer is never read to its end.
 class StandardInputOpener final : public FileOpener {

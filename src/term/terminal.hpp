@@ -3,6 +3,8 @@
 // a real terminal; tests implement it with scripted keys.
 
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "term/key.hpp"
 #include "term/screen.hpp"
@@ -40,6 +42,9 @@ class Terminal {
   virtual bool takeAnyBreak() { return takeBreak(); }
   // Drops keys typed but not yet read.
   virtual void discardTypedKeys() = 0;
+  // Lines for standard error that a signal ending the program from now on
+  // leaves after the terminal is put back; empty: none.
+  virtual void setSignalLines(const std::vector<std::string>& lines) { static_cast<void>(lines); }
 };
 
 }  // namespace hiscat
