@@ -17,6 +17,7 @@ struct DataNote {
     RowsPastLimit,       // line: the first row past 1500; it and all after it were not read
     FieldsOnLine,        // line: read whole, holding detail fields where a row takes one or two
     FieldsLeftOnLine,    // line: the last line read, detail fields of it read and more left after them
+    RowsNotReached,      // line: the first of the detail rows that no field was read from
   };
   Kind kind;
   int line;
@@ -32,7 +33,7 @@ struct ReadPlace {
   int line = 0;
   int field = 0;
   std::string text = {};
-  int numbersRead = 0;  // value pass: the numbers read whole before this field
+  int numbersRead = 0;  // value pass: the fields read whole before this field, but empty ones
 };
 
 struct DataNotes {
