@@ -289,7 +289,9 @@ void PosixTerminal::State::stop() {
   // Put back as at the end; the repaint on continuing sets it up again.
   if (shared.outputTouched.exchange(false)) writeRestoreBytes(outputFd);
   leaveRawMode();
-  ::raise(SIGSTOP);
+  // A continue that came with or after the stop signal, before the stop is
+  // done here, would otherwise be lost on a process not stopped yet.
+  if (!shared.continued.exchange(false)) ::raise(SIGSTOP);
   // Running again.
   shared.continued = false;
   enterRawMode();

@@ -127,6 +127,9 @@ class Run {
   bool shrunk_ = false;          // resized below 80 x 25 at some point
   Ending ending_ = Ending::BreakKey;
   int endingSignal_ = 0;
+  // SIGINT was sent: one that comes while the program is already ending,
+  // its terminal put back and its handlers gone, ends it by that signal.
+  bool sentInterrupt_ = false;
   std::vector<std::string> faults_;
 };
 
@@ -170,6 +173,7 @@ std::string Run::someKeys() {
       bytes += static_cast<char>(pick(256));
     } else if (chance(2)) {
       bytes += '\x03';
+      sentInterrupt_ = true;  // as a signal once the terminal is put back
     } else if (chance(2)) {
       bytes += '\x1a';
     } else {
@@ -206,6 +210,7 @@ void Run::act(PtySession& session) {
     const int signals[] = {SIGWINCH, SIGCONT, SIGINT};
     const int signalNumber = signals[pick(3)];
     log("signal " + std::string(sigabbrev_np(signalNumber)));
+    sentInterrupt_ = sentInterrupt_ || signalNumber == SIGINT;
     session.signal(signalNumber);
   }
 }
@@ -215,11 +220,13 @@ void Run::end(PtySession& session) {
     case Ending::BreakKey:
       // Then any key ends it; a few, in case one went to an Escape prefix.
       if (mode_ == Mode::KeysFromPipe || keysOnTerminal_) {
+        sentInterrupt_ = true;
         session.send("\x03");
         for (int i = 0; i < 3 && !session.waitFor([] { return false; }, milliseconds(300)); ++i) {
           session.send("q");
         }
       } else {
+        sentInterrupt_ = true;
         session.signal(SIGINT);
         session.waitFor([] { return false; }, milliseconds(300));
         session.send("q");
@@ -244,13 +251,20 @@ std::size_t codePoints(std::string_view text) {
 
 void Run::check(PtySession& session, const std::optional<ExitStatus>& status) {
   if (!status) {
-    fault("did not end within the deadline after the " + std::string(EndingNames[static_cast<int>(ending_)]));
+    // How it stands: its state letter (T: stopped) and where it waits.
+    std::string state;
+    std::ifstream(("/proc/" + std::to_string(session.pid()) + "/stat").c_str()) >> state >> state >> state;
+    std::string wchan;
+    std::ifstream(("/proc/" + std::to_string(session.pid()) + "/wchan").c_str()) >> wchan;
+    fault("did not end within the deadline after the " + std::string(EndingNames[static_cast<int>(ending_)]) +
+          " (state " + state + ", waiting in " + wchan + ")");
     return;
   }
   const bool bySignal = !status->exited;
   if (bySignal) {
     const bool expected = (ending_ == Ending::Signal && status->signal == endingSignal_) ||
-                          (ending_ == Ending::HangUp && status->signal == SIGHUP);
+                          (ending_ == Ending::HangUp && status->signal == SIGHUP) ||
+                          (sentInterrupt_ && status->signal == SIGINT);
     if (!expected) fault("ended by signal " + std::to_string(status->signal));
   } else if (status->code == 1 ? !tooSmall_ : status->code != 0 && status->code != 2) {
     fault("ended with status " + std::to_string(status->code) + "; standard error: " + session.errorOutput());
@@ -258,7 +272,10 @@ void Run::check(PtySession& session, const std::optional<ExitStatus>& status) {
 
   std::istringstream errors(session.errorOutput());
   for (std::string line; std::getline(errors, line);) {
-    if (line.rfind("hiscat: ", 0) != 0) fault("standard error: " + line);
+    if (line.rfind("hiscat: ", 0) != 0) {
+      fault("standard error: " + (verbose ? session.errorOutput() : line));
+      break;
+    }
   }
 
   if (!session.hungUp()) {
@@ -361,7 +378,8 @@ std::vector<std::string> Run::go() {
     const bool raw = (session.modesNow().c_lflag & ICANON) == 0;
     return !session.output().empty() || raw || !dir_.read("out.txt").empty() || session.ended();
   });
-  if (!ready && !session.ended()) fault("did not start");
+  // A run refused at the start writes nothing and ends.
+  if (!ready && !session.ended() && !session.waitForExit(milliseconds(2000))) fault("did not start");
   try {
     if (mode_ == Mode::DataFromPipe) {
       session.send(data);
