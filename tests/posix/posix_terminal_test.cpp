@@ -346,6 +346,31 @@ TEST_F(Pty, StopRestoresAndContinueTakesRawModeBackAndRepaints) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+// A continue that comes right after the stop signal, before the program
+// has stopped, is not lost: it does not stop for good.
+TEST_F(Pty, ContinueBeforeTheStopIsDoneKeepsItRunning) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    PosixTerminal terminal(slave_, slave_, GlyphMode::Utf8);
+    terminal.present(someScreen(), CursorShape::Hidden);
+    ::kill(::getpid(), SIGTSTP);
+    ::kill(::getpid(), SIGCONT);
+    static_cast<void>(terminal.takeBreak());  // the signals are seen to here
+    terminal.restore();
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+  if (WIFSTOPPED(status)) {
+    ::kill(child, SIGCONT);
+    ::waitpid(child, &status, 0);
+    FAIL() << "stopped after the continue";
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_TRUE(sameModes(modes(), cooked_));
+}
+
 // Ctrl+Z as a typed byte does what SIGTSTP does, and the frame held back for
 // a key typed after it is the picture shown again.
 TEST_F(Pty, CtrlZStopsLikeTheStopSignal) {
