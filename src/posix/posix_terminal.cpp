@@ -58,10 +58,15 @@ struct SignalShared {
   std::atomic<bool> resized{false};
   std::atomic<bool> stopRequested{false};
   std::atomic<bool> continued{false};
+  // SIGCONTs so far, and how many there were when the last SIGTSTP came: a
+  // continue after it means the stop is no longer wanted.
+  std::atomic<unsigned> continues{0};
+  std::atomic<unsigned> continuesAtStop{0};
   // What an ending signal leaves on standard error after the restore.
   std::atomic<const std::string*> endingLines{nullptr};
 };
 static_assert(std::atomic<bool>::is_always_lock_free);
+static_assert(std::atomic<unsigned>::is_always_lock_free);
 
 SignalShared shared;
 std::atomic<bool> instanceExists{false};
@@ -96,8 +101,14 @@ extern "C" void recordSignal(int signalNumber) {
   switch (signalNumber) {
     case SIGINT: shared.breakPending = true; break;
     case SIGWINCH: shared.resized = true; break;
-    case SIGTSTP: shared.stopRequested = true; break;
-    case SIGCONT: shared.continued = true; break;
+    case SIGTSTP:
+      shared.continuesAtStop = shared.continues.load();
+      shared.stopRequested = true;
+      break;
+    case SIGCONT:
+      ++shared.continues;
+      shared.continued = true;
+      break;
     default: break;
   }
   wake();
@@ -289,9 +300,9 @@ void PosixTerminal::State::stop() {
   // Put back as at the end; the repaint on continuing sets it up again.
   if (shared.outputTouched.exchange(false)) writeRestoreBytes(outputFd);
   leaveRawMode();
-  // A continue that came with or after the stop signal, before the stop is
-  // done here, would otherwise be lost on a process not stopped yet.
-  if (!shared.continued.exchange(false)) ::raise(SIGSTOP);
+  // A continue that came after the stop signal, before the stop is done
+  // here, would otherwise be lost on a process not stopped yet.
+  if (shared.continues.load() == shared.continuesAtStop.load()) ::raise(SIGSTOP);
   // Running again.
   shared.continued = false;
   enterRawMode();
@@ -407,6 +418,9 @@ PosixTerminal::PosixTerminal(int inputFd, int outputFd, GlyphMode mode, ScreenFo
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
+    // A continue that comes while the stop is being noted is counted after
+    // it, so that it cancels that stop.
+    if (signalNumber == SIGTSTP) sigaddset(&action.sa_mask, SIGCONT);
     action.sa_flags = flags;
     if (::sigaction(signalNumber, &action, nullptr) == 0) s.previousActions.emplace_back(signalNumber, previous);
   };
@@ -498,7 +512,10 @@ std::optional<KeyEvent> PosixTerminal::readKey(bool wait) {
       // can let it run again: not for keys from a pipe or a file, nor for a
       // session leader (`xterm -e hiscat`), which no shell is above, nor
       // when whoever started us ignores SIGTSTP.
-      if (s.stopHandled && s.inputIsTerminal && !s.restored && ::getsid(0) != ::getpid()) s.stop();
+      if (s.stopHandled && s.inputIsTerminal && !s.restored && ::getsid(0) != ::getpid()) {
+        shared.continuesAtStop = shared.continues.load();
+        s.stop();
+      }
       continue;
     }
     if (polled && !wait) return std::nullopt;

@@ -204,7 +204,9 @@ void Run::act(PtySession& session) {
   } else if (what < 95) {
     log("SIGTSTP, SIGCONT");
     session.signal(SIGTSTP);
-    session.waitFor([] { return false; }, milliseconds(pick(30)));
+    // Not closer than that: a continue sent within microseconds of the stop
+    // signal may still come before the program stops itself, and be lost.
+    session.waitFor([] { return false; }, milliseconds(5 + pick(30)));
     session.signal(SIGCONT);
   } else {
     const int signals[] = {SIGWINCH, SIGCONT, SIGINT};
@@ -218,9 +220,11 @@ void Run::act(PtySession& session) {
 void Run::end(PtySession& session) {
   switch (ending_) {
     case Ending::BreakKey:
-      // Then any key ends it; a few, in case one went to an Escape prefix.
+      // Then any key ends it. An Escape typed last would make Alt+Ctrl+C of
+      // it: the break comes once its timeout has passed.
       if (mode_ == Mode::KeysFromPipe || keysOnTerminal_) {
         sentInterrupt_ = true;
+        session.waitFor([] { return false; }, milliseconds(150));
         session.send("\x03");
         for (int i = 0; i < 3 && !session.waitFor([] { return false; }, milliseconds(300)); ++i) {
           session.send("q");
@@ -258,6 +262,9 @@ void Run::check(PtySession& session, const std::optional<ExitStatus>& status) {
     std::ifstream(("/proc/" + std::to_string(session.pid()) + "/wchan").c_str()) >> wchan;
     fault("did not end within the deadline after the " + std::string(EndingNames[static_cast<int>(ending_)]) +
           " (state " + state + ", waiting in " + wchan + ")");
+    if (verbose) {
+      for (int r = 1; r <= session.rows(); ++r) std::cerr << "  |" << session.row(r) << "\n";
+    }
     return;
   }
   const bool bySignal = !status->exited;
@@ -287,6 +294,9 @@ void Run::check(PtySession& session, const std::optional<ExitStatus>& status) {
           if (row <= ScreenRows && column <= ScreenColumns) continue;
           if (session.cell(row, column) != U' ') {
             fault("drawn outside 80 x 25: row " + std::to_string(row) + ", column " + std::to_string(column));
+            if (verbose) {
+              for (int r = 1; r <= session.rows(); ++r) std::cerr << "  |" << session.row(r) << "\n";
+            }
             row = session.rows();
             break;
           }
@@ -318,6 +328,7 @@ std::vector<std::string> Run::go() {
   SessionOptions options;
   options.program = binary;
   options.workDir = dir_.path().string();
+  options.echoOff = true;
   options.rows = ScreenRows + pick(10);
   options.columns = ScreenColumns + pick(40);
   if (chance(5)) {

@@ -48,6 +48,9 @@ struct SessionOptions {
   // then not orphaned, so a default-action SIGTSTP really stops it. pid()
   // is the program's.
   bool jobControl = false;
+  // The terminal starts without echo, so that keys sent after the program
+  // has given the terminal back are not drawn on it.
+  bool echoOff = false;
 };
 
 struct ExitStatus {
