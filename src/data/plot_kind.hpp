@@ -5,7 +5,10 @@
 
 #include <array>
 #include <cstddef>
+#include <span>
 #include <string_view>
+
+#include "data/axis.hpp"
 
 namespace hiscat {
 
@@ -32,6 +35,10 @@ inline constexpr std::array<PlotKindInfo, 2> PlotKinds{{
 
 constexpr const PlotKindInfo& plotKindInfo(PlotKind kind) {
   return PlotKinds[static_cast<std::size_t>(kind)];
+}
+// The axes the kind plots, in order: x, or x and y.
+constexpr std::span<const Axis> axesOf(PlotKind kind) {
+  return std::span<const Axis>(Axes).first(static_cast<std::size_t>(plotKindInfo(kind).axisCount));
 }
 static_assert(PlotKinds[0].kind == PlotKind::Histogram && PlotKinds[1].kind == PlotKind::Scatter,
               "PlotKinds is indexed by PlotKind");

@@ -17,11 +17,11 @@ constexpr int BinCount = 10;
 struct RunStep {
   enum class Stage { Loading, Transforming, Plotting };
   Stage stage = Stage::Loading;
-  // Transforming: the transform's label ("log(x)", "x^40"), its axis (0 for
-  // x, 1 for y), whether it is a power, and the row at which it stands.
+  // Transforming: the transform's label ("log(x)", "x^40"), its axis, its
+  // kind, and the row at which it stands.
   std::string transform;
-  int axis = 0;
-  bool power = false;
+  Axis axis = Axis::X;
+  AxisTransform::Kind kind = AxisTransform::Kind::None;
   int row = 0;
   // The transforms applied so far, by label; empty for none.
   std::string xTransform;
@@ -52,5 +52,24 @@ struct RunState {
   CheckedArray<std::int16_t, MaxRows> cellRow;
   RunStep step;
 };
+
+// What of the run belongs to one axis.
+inline const ValueRange& rawRange(const RunState& state, Axis axis) {
+  return axis == Axis::X ? state.rawX : state.rawY;
+}
+inline const ValueRange& plottedRange(const RunState& state, Axis axis) {
+  return axis == Axis::X ? state.plotX : state.plotY;
+}
+inline float& exponentOf(RunState& state, Axis axis) { return axis == Axis::X ? state.xExponent : state.yExponent; }
+inline float exponentOf(const RunState& state, Axis axis) {
+  return axis == Axis::X ? state.xExponent : state.yExponent;
+}
+// The transforms applied to the axis so far, by label.
+inline std::string& appliedTransform(RunStep& step, Axis axis) {
+  return axis == Axis::X ? step.xTransform : step.yTransform;
+}
+inline const std::string& appliedTransform(const RunStep& step, Axis axis) {
+  return axis == Axis::X ? step.xTransform : step.yTransform;
+}
 
 }  // namespace hiscat

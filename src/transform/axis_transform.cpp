@@ -30,14 +30,13 @@ constexpr std::array<TransformChoice, 4> Choices{{
     {AxisTransform::Kind::Power, "#^@"},
 }};
 
-char letterOf(Axis axis) { return axis == Axis::X ? 'x' : 'y'; }
 char exponentNameOf(Axis axis) { return axis == Axis::X ? 'a' : 'b'; }
 
 std::string withAxis(std::string_view label, Axis axis, std::string_view exponent) {
   std::string text;
   for (const char c : label) {
     if (c == '#') {
-      text += letterOf(axis);
+      text += axisLetter(axis);
     } else if (c == '@') {
       text += exponent;
     } else {
@@ -45,17 +44,6 @@ std::string withAxis(std::string_view label, Axis axis, std::string_view exponen
     }
   }
   return text;
-}
-
-struct AxisColumn {
-  Column& column;
-  const ValueRange& raw;
-  std::string& applied;
-};
-
-AxisColumn columnOf(RunState& state, Axis axis) {
-  if (axis == Axis::X) return {state.data.xColumn, state.rawX, state.step.xTransform};
-  return {state.data.yColumn, state.rawY, state.step.yTransform};
 }
 
 }  // namespace
@@ -72,17 +60,15 @@ std::string transformLabel(Axis axis, const AxisTransform& transform) {
 
 void offerTransforms(Console& console, RunState& state, PlotKind kind) {
   // The raw minima decide, so transforming x never changes whether y is offered.
-  for (const Axis axis : {Axis::X, Axis::Y}) {
-    if (axis == Axis::Y && plotKindInfo(kind).axisCount < 2) break;
-    const AxisColumn target = columnOf(state, axis);
-    if (!(target.raw.min > 0.0f)) continue;
+  for (const Axis axis : axesOf(kind)) {
+    if (!(rawRange(state, axis).min > 0.0f)) continue;
     const AxisTransform transform = askTransform(console, state, axis);
     state.step.stage = RunStep::Stage::Transforming;
     state.step.transform = transformLabel(axis, transform);
-    state.step.axis = axis == Axis::X ? 0 : 1;
-    state.step.power = transform.kind == AxisTransform::Kind::Power;
-    applyTransform(transform, target.column, state.data.rowCount, state.step.row);
-    target.applied = state.step.transform;
+    state.step.axis = axis;
+    state.step.kind = transform.kind;
+    applyTransform(transform, columnOf(state.data, axis), state.data.rowCount, state.step.row);
+    appliedTransform(state.step, axis) = state.step.transform;
   }
 }
 
@@ -94,7 +80,7 @@ AxisTransform askTransform(Console& console, RunState& state, Axis axis) {
     labels[k] = withAxis(Choices[k].label, axis, exponentName);
     items[k] = labels[k];
   }
-  const std::string title = std::string("transform ") + letterOf(axis);
+  const std::string title = std::string("transform ") + axisLetter(axis);
   for (;;) {
     state.menuAnswer = askMenu(console, TransformMenu, title, items);
     const std::optional<std::size_t> chosen = menuChoice(state.menuAnswer, Choices.size());
@@ -103,7 +89,7 @@ AxisTransform askTransform(Console& console, RunState& state, Axis axis) {
     if (kind != AxisTransform::Kind::Power) return AxisTransform{kind, 0.0f};
     // The prompt's leading blanks overwrite the number just typed.
     console.moveTo(TransformMenu.answerRow, TransformMenu.answerColumn);
-    float& exponent = axis == Axis::X ? state.xExponent : state.yExponent;
+    float& exponent = exponentOf(state, axis);
     const std::string prompt =
         std::string(static_cast<std::size_t>(TransformMenu.itemColumn - TransformMenu.answerColumn), ' ') +
         exponentName + ' ';

@@ -4,18 +4,11 @@
 #include <string>
 
 #include "console/console.hpp"
+#include "data/axis.hpp"
 #include "data/data_set.hpp"
 #include "data/run_state.hpp"
 
 namespace hiscat {
-
-enum class Axis { X, Y };
-
-struct AxisTransform {
-  enum class Kind { None, Log, Ln, Power };
-  Kind kind = Kind::None;
-  float exponent = 0.0f;
-};
 
 // Offers the x menu (and for a kind with a y axis the y menu) where the raw
 // minimum is above 0, applying each chosen transform at once.
