@@ -17,18 +17,38 @@ namespace {
 constexpr int MenuColumn = 21;
 constexpr MenuLayout TransformMenu{9, MenuColumn, 12, 36, 56, 17, MenuColumn};
 
-// The menu of both axes, in the order of its numbers; in a label '#' stands
-// for the axis's letter and '@' for its exponent's name. Enter is the first.
+// Each transform: the menu of both axes, in the order of its numbers and of
+// AxisTransform::Kind, and what the transform makes of a value. In a label
+// '#' stands for the axis's letter and '@' for its exponent's name; a
+// transform whose label names the exponent asks for one. Enter is the first.
 struct TransformChoice {
   AxisTransform::Kind kind;
   std::string_view label;
+  // Null for the transform that leaves the column as it is.
+  Extended (*apply)(Extended value, float exponent);
 };
-constexpr std::array<TransformChoice, 4> Choices{{
-    {AxisTransform::Kind::None, "no [enter]"},
-    {AxisTransform::Kind::Log, "log(#)"},
-    {AxisTransform::Kind::Ln, "ln(#)"},
-    {AxisTransform::Kind::Power, "#^@"},
-}};
+constexpr auto Choices = std::to_array<TransformChoice>({
+    {AxisTransform::Kind::None, "no [enter]", nullptr},
+    {AxisTransform::Kind::Log, "log(#)",
+     [](Extended value, float) {
+       static const Extended ln10 = naturalLog(static_cast<Extended>(10.0f));
+       return divide(naturalLog(value), ln10);
+     }},
+    {AxisTransform::Kind::Ln, "ln(#)", [](Extended value, float) { return naturalLog(value); }},
+    {AxisTransform::Kind::Power, "#^@", [](Extended value, float exponent) { return power(value, exponent); }},
+});
+
+constexpr bool listsEveryKindInOrder() {
+  for (std::size_t k = 0; k < Choices.size(); ++k) {
+    if (Choices[k].kind != static_cast<AxisTransform::Kind>(k)) return false;
+    if ((Choices[k].apply == nullptr) != (Choices[k].kind == AxisTransform::Kind::None)) return false;
+  }
+  return Choices.size() == static_cast<std::size_t>(AxisTransform::Kind::Power) + 1;
+}
+static_assert(listsEveryKindInOrder(), "Choices holds every transform once, in the order of AxisTransform::Kind");
+
+const TransformChoice& choiceOf(AxisTransform::Kind kind) { return Choices[static_cast<std::size_t>(kind)]; }
+bool takesExponent(const TransformChoice& choice) { return choice.label.find('@') != std::string_view::npos; }
 
 char exponentNameOf(Axis axis) { return axis == Axis::X ? 'a' : 'b'; }
 
@@ -50,12 +70,7 @@ std::string withAxis(std::string_view label, Axis axis, std::string_view exponen
 
 std::string transformLabel(Axis axis, const AxisTransform& transform) {
   if (transform.kind == AxisTransform::Kind::None) return {};
-  for (const TransformChoice& choice : Choices) {
-    if (choice.kind == transform.kind) {
-      return withAxis(choice.label, axis, formatSingleBare(transform.exponent));
-    }
-  }
-  return {};
+  return withAxis(choiceOf(transform.kind).label, axis, formatSingleBare(transform.exponent));
 }
 
 void offerTransforms(Console& console, RunState& state, PlotKind kind) {
@@ -86,7 +101,7 @@ AxisTransform askTransform(Console& console, RunState& state, Axis axis) {
     const std::optional<std::size_t> chosen = menuChoice(state.menuAnswer, Choices.size());
     if (!chosen) continue;
     const AxisTransform::Kind kind = Choices[*chosen].kind;
-    if (kind != AxisTransform::Kind::Power) return AxisTransform{kind, 0.0f};
+    if (!takesExponent(Choices[*chosen])) return AxisTransform{kind, 0.0f};
     // The prompt's leading blanks overwrite the number just typed.
     console.moveTo(TransformMenu.answerRow, TransformMenu.answerColumn);
     float& exponent = exponentOf(state, axis);
@@ -104,25 +119,9 @@ void applyTransform(const AxisTransform& transform, Column& column, int count) {
 }
 
 void applyTransform(const AxisTransform& transform, Column& column, int count, int& row) {
-  switch (transform.kind) {
-    case AxisTransform::Kind::None:
-      return;
-    case AxisTransform::Kind::Log: {
-      const Extended ln10 = naturalLog(static_cast<Extended>(10.0f));
-      for (row = 1; row <= count; ++row) {
-        column[row] = storeSingle(divide(naturalLog(column[row]), ln10));
-      }
-      return;
-    }
-    case AxisTransform::Kind::Ln:
-      for (row = 1; row <= count; ++row) column[row] = storeSingle(naturalLog(column[row]));
-      return;
-    case AxisTransform::Kind::Power:
-      for (row = 1; row <= count; ++row) {
-        column[row] = storeSingle(power(column[row], transform.exponent));
-      }
-      return;
-  }
+  const TransformChoice& choice = choiceOf(transform.kind);
+  if (choice.apply == nullptr) return;
+  for (row = 1; row <= count; ++row) column[row] = storeSingle(choice.apply(column[row], transform.exponent));
 }
 
 }  // namespace hiscat
