@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The one test command. Installs the Debian packages the tests need when
 # some are missing (saying which first), then builds and runs every test
-# twice, a plain build and one with AddressSanitizer and UBSan, and last
+# twice, a plain build (with the format and clang-tidy checks) and one with
+# AddressSanitizer and UBSan, warnings failing both builds, and last
 # replays the fuzzers' seeds and fuzzes each target for FUZZ_SECONDS seconds
 # (default 30) from the fixed seed FUZZ_SEED (default 1; 0 picks a new one).
 # The last line counts every CTest case of both runs and every fuzz target:
@@ -10,7 +11,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(build-essential cmake pkg-config googletest libgtest-dev libgmock-dev libvterm-dev
-  libbenchmark-dev clang-14 libclang-rt-14-dev groff-base man-db dpkg-dev lintian python3)
+  libbenchmark-dev clang-14 libclang-rt-14-dev clang-format-14 clang-tidy-14 groff-base man-db dpkg-dev
+  lintian python3)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -35,11 +37,12 @@ jobs=$(nproc 2>/dev/null || echo 2)
 passed=0 failed=0 skipped=0
 failures=()
 
-# Builds into the directory and runs its CTest cases, adding them to the
-# counts; a build that fails counts as one failure.
+# Builds into the directory, a warning in the project's own sources failing
+# the build, and runs its CTest cases, adding them to the counts; a build
+# that fails counts as one failure.
 build_and_test() {
   local dir=$1; shift
-  if ! { cmake -S . -B "$dir" -DHISCAT_TESTS=ON "$@" >/dev/null && cmake --build "$dir" -j "$jobs"; }; then
+  if ! { cmake -S . -B "$dir" -DHISCAT_TESTS=ON -DHISCAT_WERROR=ON "$@" >/dev/null && cmake --build "$dir" -j "$jobs"; }; then
     failed=$((failed + 1)); failures+=("the build in $dir")
     return
   fi

@@ -137,7 +137,7 @@ class Parser {
     }
   }
 
-  void fail(std::string what) {
+  void fail(std::string_view what) {
     if (!error) error = UsageError{usageLine(what)};
   }
 

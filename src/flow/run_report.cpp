@@ -77,7 +77,7 @@ std::string loadingWords(FailureNumber number, std::string_view detail, const Ru
 std::string plottingWords(FailureNumber number, const RunState& state, PlotKind kind) {
   const PlotKindInfo& info = plotKindInfo(kind);
   const int rows = state.data.rowCount;
-  const std::string failed = "drawing the " + std::string(info.name) + " failed" + bracketed(number);
+  std::string failed = "drawing the " + std::string(info.name) + " failed" + bracketed(number);
   if (number != FailureNumber::Overflow && number != FailureNumber::DivisionByZero) return failed;
   if (rows == 0) return "no rows to draw: the file is empty or its first line is blank" + bracketed(number);
   for (const Axis axis : axesOf(kind)) {

@@ -20,7 +20,7 @@ namespace hiscat {
 
 namespace {
 
-constexpr std::size_t BlockSize = 64 * 1024;
+constexpr std::size_t BlockSize = std::size_t{64} * 1024;
 // The loader's longest line and its line end: the counted rows and the line
 // that stopped them never need more than this.
 constexpr std::size_t LongestLine = MaxTextLength + 2;

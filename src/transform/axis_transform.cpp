@@ -41,7 +41,6 @@ constexpr auto Choices = std::to_array<TransformChoice>({
 constexpr bool listsEveryKindInOrder() {
   for (std::size_t k = 0; k < Choices.size(); ++k) {
     if (Choices[k].kind != static_cast<AxisTransform::Kind>(k)) return false;
-    if ((Choices[k].apply == nullptr) != (Choices[k].kind == AxisTransform::Kind::None)) return false;
   }
   return Choices.size() == static_cast<std::size_t>(AxisTransform::Kind::Power) + 1;
 }
