@@ -35,7 +35,24 @@ jobs=$(nproc 2>/dev/null || echo 2)
 [ "$jobs" -gt 4 ] && jobs=4
 
 passed=0 failed=0 skipped=0
-failures=()
+failures=() failed_cases=() skipped_cases=()
+
+# The failed and the skipped cases of a CTest junit file, one a line:
+# "F <name>" or "S <name> (<the reason the case gave>)".
+junit_cases() {
+  python3 - "$1" <<'PY' || true
+import re, sys, xml.etree.ElementTree as ET
+for case in ET.parse(sys.argv[1]).getroot().iter("testcase"):
+    name, status = case.get("name", "?"), case.get("status")
+    if status == "fail":
+        print("F", name)
+    elif status in ("notrun", "disabled"):
+        out = case.findtext("system-out") or ""
+        # A script's "SKIP: reason", or GoogleTest's reason on the line after "Skipped".
+        reason = re.search(r"^SKIP:? *(.+)$", out, re.M) or re.search(r": Skipped\n(.+)", out)
+        print("S", name + (" (" + reason.group(1).strip() + ")" if reason else ""))
+PY
+}
 
 # Builds into the directory, a warning in the project's own sources failing
 # the build, and runs its CTest cases, adding them to the counts; a build
@@ -64,6 +81,13 @@ build_and_test() {
   failed=$((failed + bad))
   skipped=$((skipped + skip))
   [ "$bad" -eq 0 ] || failures+=("$bad CTest cases in $dir")
+  local kind name
+  while read -r kind name; do
+    case "$kind" in
+      F) failed_cases+=("$dir: $name") ;;
+      S) skipped_cases+=("$dir: $name") ;;
+    esac
+  done < <(junit_cases "$junit")
 }
 
 build_and_test build-tests -DHISCAT_BENCH=ON
@@ -80,12 +104,17 @@ if [ -n "$fuzz_summary" ]; then
   passed=$((passed + fuzz_passed))
   failed=$((failed + fuzz_failed))
   [ "$fuzz_failed" -eq 0 ] || failures+=("$fuzz_failed fuzz targets")
+  # run.sh's "FAIL <target>: <what>" lines.
+  while IFS= read -r line; do failed_cases+=("fuzz: $line"); done < <(sed -n 's/^FAIL //p' "$fuzz_log")
 else
   failed=$((failed + 1)); failures+=("fuzz/run.sh (it did not finish)")
 fi
 
+# Last, every case that failed or was skipped by name, then the counts.
 echo
 [ ${#failures[@]} -eq 0 ] || printf 'failed: %s\n' "${failures[@]}"
+[ ${#failed_cases[@]} -eq 0 ] || printf 'failed case: %s\n' "${failed_cases[@]}"
+[ ${#skipped_cases[@]} -eq 0 ] || printf 'skipped case: %s\n' "${skipped_cases[@]}"
 [ "$skipped" -eq 0 ] || echo "skipped (counted as neither): $skipped"
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
