@@ -114,8 +114,7 @@ int scanCodeOf(KeyEvent key) {
     case Key::Suspend:
     case Key::EndOfInput:
     // A key the terminal could not name: still a key, with no scan code.
-    case Key::Unknown:
-      return 0;
+    case Key::Unknown: return 0;
   }
   return 0;
 }
@@ -149,8 +148,7 @@ std::string pollBytesOf(KeyEvent key) {
     case Key::Break:
     case Key::Suspend:
     case Key::Unknown:
-    case Key::EndOfInput:
-      break;
+    case Key::EndOfInput: break;
   }
   std::string twoBytes(2, '\0');
   twoBytes[1] = static_cast<char>(scanCodeOf(key));
@@ -299,8 +297,7 @@ std::string Console::pollKey() {
     case Key::CtrlEnd:
     case Key::Escape:
     case Key::Function:
-    case Key::Unknown:
-      break;
+    case Key::Unknown: break;
   }
   return pollBytesOf(*key);
 }

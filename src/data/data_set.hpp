@@ -43,9 +43,7 @@ struct DataSet {
 
 // The column that holds the axis's values.
 inline Column& columnOf(DataSet& data, Axis axis) { return axis == Axis::X ? data.xColumn : data.yColumn; }
-inline const Column& columnOf(const DataSet& data, Axis axis) {
-  return axis == Axis::X ? data.xColumn : data.yColumn;
-}
+inline const Column& columnOf(const DataSet& data, Axis axis) { return axis == Axis::X ? data.xColumn : data.yColumn; }
 
 struct ValueRange {
   float min = 0.0f;
