@@ -69,12 +69,13 @@ std::optional<AxisTransform> transformNamed(std::string_view text) {
   return std::nullopt;
 }
 
-// One character, or \t for a tab; never one that can stand in a number.
+// One character, or \t for a tab; never one that can stand in a number:
+// digits, sign, point, exponent letter, the & of &H and &O, or a quote.
 std::optional<char> delimiterNamed(std::string_view text) {
   if (text == "\\t") return '\t';
   if (text.size() != 1) return std::nullopt;
   const char c = text.front();
-  if (std::string_view("0123456789+-.\"\r\n").find(c) != std::string_view::npos || c == '\0') return std::nullopt;
+  if (std::string_view("0123456789+-.EeDd&\"\r\n").find(c) != std::string_view::npos || c == '\0') return std::nullopt;
   return c;
 }
 

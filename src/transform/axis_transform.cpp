@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "base/arithmetic.hpp"
+#include "base/failure.hpp"
 #include "console/menu.hpp"
 #include "base/number_text.hpp"
 
@@ -58,6 +59,22 @@ AxisColumn columnOf(RunState& state, Axis axis) {
   return {state.data.yColumn, state.rawY, state.step.yTransform};
 }
 
+// What typing the answer at the menu leaves in the run.
+AxisTransform takeAnswer(RunState& state, Axis axis, const AxisTransform& transform) {
+  for (std::size_t k = 0; k < Choices.size(); ++k) {
+    if (Choices[k].kind == transform.kind) state.menuAnswer = k == 0 ? std::string() : std::to_string(k + 1);
+  }
+  if (transform.kind == AxisTransform::Kind::Power) (axis == Axis::X ? state.xExponent : state.yExponent) = transform.exponent;
+  return transform;
+}
+
+[[noreturn]] void refuseAnswer(RunState& state, Axis axis, const TransformAnswer& answer) {
+  state.step.stage = RunStep::Stage::Answering;
+  state.step.transform = answer.optionText;
+  state.step.axis = axis == Axis::X ? 0 : 1;
+  raiseFailure(FailureNumber::IllegalFunctionCall);
+}
+
 }  // namespace
 
 std::string transformLabel(Axis axis, const AxisTransform& transform) {
@@ -70,13 +87,21 @@ std::string transformLabel(Axis axis, const AxisTransform& transform) {
   return {};
 }
 
-void offerTransforms(Console& console, RunState& state, PlotKind kind) {
+void offerTransforms(Console& console, RunState& state, PlotKind kind, const TransformAnswers& answers) {
   // The raw minima decide, so transforming x never changes whether y is offered.
   for (const Axis axis : {Axis::X, Axis::Y}) {
-    if (axis == Axis::Y && plotKindInfo(kind).axisCount < 2) break;
+    const TransformAnswer& answer = axis == Axis::X ? answers.x : answers.y;
+    const bool hasAxis = axis == Axis::X || plotKindInfo(kind).axisCount >= 2;
     const AxisColumn target = columnOf(state, axis);
-    if (!(target.raw.min > 0.0f)) continue;
-    const AxisTransform transform = askTransform(console, state, axis);
+    if (!hasAxis || !(target.raw.min > 0.0f)) {
+      if (answer.transform && answer.transform->kind != AxisTransform::Kind::None) {
+        refuseAnswer(state, axis, answer);
+      }
+      continue;
+    }
+    const AxisTransform transform = answer.transform      ? takeAnswer(state, axis, *answer.transform)
+                                    : answers.enterWhenUnanswered ? takeAnswer(state, axis, AxisTransform{})
+                                                                  : askTransform(console, state, axis);
     state.step.stage = RunStep::Stage::Transforming;
     state.step.transform = transformLabel(axis, transform);
     state.step.axis = axis == Axis::X ? 0 : 1;

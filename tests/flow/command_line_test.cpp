@@ -100,6 +100,10 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrongInOneLine) {
        "hiscat: --delimiter=ab: the delimiter is one character (\\t for a tab), not part of a number (see man hiscat)"},
       {{"-d", "."},
        "hiscat: --delimiter=.: the delimiter is one character (\\t for a tab), not part of a number (see man hiscat)"},
+      {{"-d", "e"},
+       "hiscat: --delimiter=e: the delimiter is one character (\\t for a tab), not part of a number (see man hiscat)"},
+      {{"-d", "&"},
+       "hiscat: --delimiter=&: the delimiter is one character (\\t for a tab), not part of a number (see man hiscat)"},
       {{"-n", "0"}, "hiscat: --rows=0: the rows are a number from 1 or all (see man hiscat)"},
       {{"-n", "-5"}, "hiscat: --rows=-5: the rows are a number from 1 or all (see man hiscat)"},
   };
