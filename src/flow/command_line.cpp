@@ -84,7 +84,11 @@ class Parser {
   std::optional<UsageError> error;
 
   void option(const OptionSpec& spec, std::string_view value, CommandLine& line) {
-    const std::string written = "--" + std::string(spec.longName) + (spec.takesValue ? "=" + std::string(value) : "");
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on a
+    // literal + string temporary here.
+    std::string written = "--";
+    written.append(spec.longName);
+    if (spec.takesValue) written.append("=").append(value);
     const auto index = static_cast<std::size_t>(spec.id);
     if (seen_[index]) return fail("option --" + std::string(spec.longName) + " given twice");
     seen_[index] = true;
