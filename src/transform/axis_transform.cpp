@@ -88,17 +88,21 @@ std::string transformLabel(Axis axis, const AxisTransform& transform) {
 }
 
 void offerTransforms(Console& console, RunState& state, PlotKind kind, const TransformAnswers& answers) {
-  // The raw minima decide, so transforming x never changes whether y is offered.
+  // The raw minima decide, so transforming x never changes whether y is
+  // offered; and an answer that no menu will take fails before any is shown.
+  const auto offered = [&](Axis axis) {
+    return (axis == Axis::X || plotKindInfo(kind).axisCount >= 2) && columnOf(state, axis).raw.min > 0.0f;
+  };
   for (const Axis axis : {Axis::X, Axis::Y}) {
     const TransformAnswer& answer = axis == Axis::X ? answers.x : answers.y;
-    const bool hasAxis = axis == Axis::X || plotKindInfo(kind).axisCount >= 2;
-    const AxisColumn target = columnOf(state, axis);
-    if (!hasAxis || !(target.raw.min > 0.0f)) {
-      if (answer.transform && answer.transform->kind != AxisTransform::Kind::None) {
-        refuseAnswer(state, axis, answer);
-      }
-      continue;
+    if (answer.transform && answer.transform->kind != AxisTransform::Kind::None && !offered(axis)) {
+      refuseAnswer(state, axis, answer);
     }
+  }
+  for (const Axis axis : {Axis::X, Axis::Y}) {
+    if (!offered(axis)) continue;
+    const TransformAnswer& answer = axis == Axis::X ? answers.x : answers.y;
+    const AxisColumn target = columnOf(state, axis);
     const AxisTransform transform = answer.transform      ? takeAnswer(state, axis, *answer.transform)
                                     : answers.enterWhenUnanswered ? takeAnswer(state, axis, AxisTransform{})
                                                                   : askTransform(console, state, axis);

@@ -123,9 +123,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RefusedCase{"LogOfAZero", {"-x", "log", "zerox.txt"}, "2\r",
                     "hiscat: zerox.txt: --x=log needs every x value above 0; the smallest is 0"},
-        RefusedCase{"PowerOfANegativeY", {"-p", "s", "-y", "^2", "negy.txt"}, "\r",
+        // Before the x menu is shown.
+        RefusedCase{"PowerOfANegativeY", {"-p", "s", "-y", "^2", "negy.txt"}, "",
                     "hiscat: negy.txt: --y=^2 needs every y value above 0; the smallest is -3"},
-        RefusedCase{"YOfAHistogramChosenAtTheMenu", {"-y", "ln", "counts.txt"}, "\r\r",
+        RefusedCase{"YOfAHistogramChosenAtTheMenu", {"-y", "ln", "counts.txt"}, "\r",
                     "hiscat: --y=ln: a histogram has no y axis"}),
     [](const auto& p) { return std::string(p.param.name); });
 

@@ -28,6 +28,8 @@ std::string lines(std::initializer_list<const char*> values) {
 const std::string Pairs = lines({"1, 40", "4, 9", "9, 25", "16, 1", "25, 100", "36, 2"});
 // x has a 0, y a negative value: no menu at all.
 const std::string PairsWithZero = lines({"0, 40", "4, -2.5", "9, 25", "16, 1"});
+// x all positive, y with a negative value: only the x menu is offered.
+const std::string PairsWithNegativeY = lines({"1, 40", "4, -3", "9, 25", "16, 1"});
 const std::string Counts = lines({"1", "10", "100", "1000", "3", "30", "300"});
 const std::string CountsWithText = lines({"5", "abc", "7", "12"});
 
@@ -45,7 +47,7 @@ class AnsweredMenus : public ::testing::Test {
  protected:
   AnsweredMenus() {
     files.add("pairs.txt", Pairs).add("zero.txt", PairsWithZero).add("counts.txt", Counts);
-    files.add("text.txt", CountsWithText);
+    files.add("text.txt", CountsWithText).add("negy.txt", PairsWithNegativeY);
   }
 
   // Runs hiscat with these words after keys; the script's end ends a wait.
@@ -137,7 +139,10 @@ TEST_F(AnsweredMenus, ATransformForAMenuNotOfferedFails) {
       // A histogram reads one number a row: 0, 40, 4, -2.5.
       {{"-x", "ln", "zero.txt"}, "\r", "hiscat: zero.txt: --x=ln needs every x value above 0; the smallest is -2.5"},
       // The histogram chosen at the menu has no y menu to answer.
-      {{"-y", "log", "counts.txt"}, "\r\r", "hiscat: --y=log: a histogram has no y axis"},
+      {{"-y", "log", "counts.txt"}, "\r", "hiscat: --y=log: a histogram has no y axis"},
+      // Refused before the x menu is shown: no key is needed.
+      {{"-p", "s", "-y", "^2", "negy.txt"}, "",
+       "hiscat: negy.txt: --y=^2 needs every y value above 0; the smallest is -3"},
   };
   for (const Case& c : cases) {
     const Outcome outcome = run(c.words, c.keys);
