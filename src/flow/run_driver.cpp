@@ -86,16 +86,15 @@ void runProgram(Console& console, FileOpener& files, const CommandLine& commandL
     state.fileName = std::string(tailAsTyped(rawTail));
     if (shownTail != rawTail) state.shownName = std::string(tailAsTyped(shownTail));
   }
-  const PlotKind kind = commandLine.plotKind ? answeredPlotKind(state, *commandLine.plotKind)
-                                             : askPlotKind(console, state);
+  const PlotKind kind =
+      commandLine.plotKind ? answeredPlotKind(state, *commandLine.plotKind) : askPlotKind(console, state);
   // A plot described on the command line whose screens nobody watches: the
   // menus left unanswered take Enter, and with the file named the run ends
   // at the panel, which is then the one screen written.
   const bool unwatched = commandLine.plotKind && !console.outputIsTerminal();
   state.panelWaits = !(unwatched && fileNamed);
-  const TransformAnswers answers{{commandLine.xTransform, commandLine.xOptionText},
-                                 {commandLine.yTransform, commandLine.yOptionText},
-                                 unwatched};
+  const TransformAnswers answers{
+      {commandLine.xTransform, commandLine.xOptionText}, {commandLine.yTransform, commandLine.yOptionText}, unwatched};
   runPlotPath(console, state, kind, files, answers);
   std::vector<std::string> notes = dataNoteLines(state, kind, files.systemName(state.fileName));
   if (!state.panelWaits) endProgram(ExitEnded, std::move(notes));
@@ -129,8 +128,7 @@ PlotKind answeredPlotKind(RunState& state, PlotKind kind) {
   return kind;
 }
 
-void runPlotPath(Console& console, RunState& state, PlotKind kind, FileOpener& files,
-                 const TransformAnswers& answers) {
+void runPlotPath(Console& console, RunState& state, PlotKind kind, FileOpener& files, const TransformAnswers& answers) {
   // The failure trap: armed before the file is opened, never disarmed.
   FailureNumber number = FailureNumber::OutOfMemory;
   std::string detail;

@@ -171,8 +171,7 @@ std::string failureLine(FailureNumber number, std::string_view detail, const Run
   switch (state.step.stage) {
     case RunStep::Stage::Loading:
       return file + loadingWords(number, detail, state, kind);
-    case RunStep::Stage::Answering:
-      return answeringWords(state, kind, file);
+    case RunStep::Stage::Answering: return answeringWords(state, kind, file);
     case RunStep::Stage::Transforming:
       return "hiscat: " + transformingWords(number, state);
     case RunStep::Stage::Plotting:

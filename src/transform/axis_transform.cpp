@@ -6,8 +6,8 @@
 
 #include "base/arithmetic.hpp"
 #include "base/failure.hpp"
-#include "console/menu.hpp"
 #include "base/number_text.hpp"
+#include "console/menu.hpp"
 
 namespace hiscat {
 
@@ -64,7 +64,9 @@ AxisTransform takeAnswer(RunState& state, Axis axis, const AxisTransform& transf
   for (std::size_t k = 0; k < Choices.size(); ++k) {
     if (Choices[k].kind == transform.kind) state.menuAnswer = k == 0 ? std::string() : std::to_string(k + 1);
   }
-  if (transform.kind == AxisTransform::Kind::Power) (axis == Axis::X ? state.xExponent : state.yExponent) = transform.exponent;
+  if (transform.kind == AxisTransform::Kind::Power) {
+    (axis == Axis::X ? state.xExponent : state.yExponent) = transform.exponent;
+  }
   return transform;
 }
 
@@ -103,7 +105,7 @@ void offerTransforms(Console& console, RunState& state, PlotKind kind, const Tra
     if (!offered(axis)) continue;
     const TransformAnswer& answer = axis == Axis::X ? answers.x : answers.y;
     const AxisColumn target = columnOf(state, axis);
-    const AxisTransform transform = answer.transform      ? takeAnswer(state, axis, *answer.transform)
+    const AxisTransform transform = answer.transform              ? takeAnswer(state, axis, *answer.transform)
                                     : answers.enterWhenUnanswered ? takeAnswer(state, axis, AxisTransform{})
                                                                   : askTransform(console, state, axis);
     state.step.stage = RunStep::Stage::Transforming;

@@ -75,25 +75,24 @@ TEST_P(AnsweredMenu, ReachesThePanelTheKeysReach) {
   EXPECT_EQ(byOptions, byKeys);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Options, AnsweredMenu,
-    ::testing::Values(
-        // -p: the x menu follows, or the plot when it is not offered.
-        MenuCase{"PlotHistogram", {"-p", "h", "counts.txt"}, "2\r", "\r2\r"},
-        MenuCase{"PlotScatter", {"--plot=scatter", "pairs.txt"}, "3\r\r", "2\r3\r\r"},
-        MenuCase{"PlotScatterNoXMenu", {"-ps", "zerox.txt"}, "2\r", "2\r2\r"},
-        // -x: the plot menu is shown, the x menu is not.
-        MenuCase{"XLog", {"-x", "log", "counts.txt"}, "\r", "\r2\r"},
-        MenuCase{"XPower", {"-x", "^-1", "counts.txt"}, "\r", "\r4\r-1\r"},
-        MenuCase{"XNoneWithoutItsMenu", {"-x", "none", "zerox.txt"}, "2\r\r", "2\r\r"},
-        MenuCase{"XLnOfAScatterPlot", {"-x", "ln", "pairs.txt"}, "2\r\r", "2\r3\r\r"},
-        // -y: after the x menu, the plot.
-        MenuCase{"YPower", {"-y", "^0.5", "pairs.txt"}, "2\r2\r", "2\r2\r4\r.5\r"},
-        MenuCase{"YLnWithoutAnXMenu", {"-y", "ln", "zerox.txt"}, "2\r", "2\r3\r"},
-        MenuCase{"YNoneWithoutItsMenu", {"-y", "none", "negy.txt"}, "2\r3\r", "2\r3\r"},
-        // All three: no menu at all.
-        MenuCase{"EveryMenu", {"-p", "s", "-x", "log", "-y", "ln", "pairs.txt"}, "", "2\r2\r3\r"}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Options, AnsweredMenu,
+                         ::testing::Values(
+                             // -p: the x menu follows, or the plot when it is not offered.
+                             MenuCase{"PlotHistogram", {"-p", "h", "counts.txt"}, "2\r", "\r2\r"},
+                             MenuCase{"PlotScatter", {"--plot=scatter", "pairs.txt"}, "3\r\r", "2\r3\r\r"},
+                             MenuCase{"PlotScatterNoXMenu", {"-ps", "zerox.txt"}, "2\r", "2\r2\r"},
+                             // -x: the plot menu is shown, the x menu is not.
+                             MenuCase{"XLog", {"-x", "log", "counts.txt"}, "\r", "\r2\r"},
+                             MenuCase{"XPower", {"-x", "^-1", "counts.txt"}, "\r", "\r4\r-1\r"},
+                             MenuCase{"XNoneWithoutItsMenu", {"-x", "none", "zerox.txt"}, "2\r\r", "2\r\r"},
+                             MenuCase{"XLnOfAScatterPlot", {"-x", "ln", "pairs.txt"}, "2\r\r", "2\r3\r\r"},
+                             // -y: after the x menu, the plot.
+                             MenuCase{"YPower", {"-y", "^0.5", "pairs.txt"}, "2\r2\r", "2\r2\r4\r.5\r"},
+                             MenuCase{"YLnWithoutAnXMenu", {"-y", "ln", "zerox.txt"}, "2\r", "2\r3\r"},
+                             MenuCase{"YNoneWithoutItsMenu", {"-y", "none", "negy.txt"}, "2\r3\r", "2\r3\r"},
+                             // All three: no menu at all.
+                             MenuCase{"EveryMenu", {"-p", "s", "-x", "log", "-y", "ln", "pairs.txt"}, "", "2\r2\r3\r"}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 struct RefusedCase {
   const char* name;
@@ -120,14 +119,19 @@ TEST_P(RefusedAnswer, EndsWithStatus2AndSaysWhy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, RefusedAnswer,
-    ::testing::Values(
-        RefusedCase{"LogOfAZero", {"-x", "log", "zerox.txt"}, "2\r",
-                    "hiscat: zerox.txt: --x=log needs every x value above 0; the smallest is 0"},
-        // Before the x menu is shown.
-        RefusedCase{"PowerOfANegativeY", {"-p", "s", "-y", "^2", "negy.txt"}, "",
-                    "hiscat: negy.txt: --y=^2 needs every y value above 0; the smallest is -3"},
-        RefusedCase{"YOfAHistogramChosenAtTheMenu", {"-y", "ln", "counts.txt"}, "\r",
-                    "hiscat: --y=ln: a histogram has no y axis"}),
+    ::testing::Values(RefusedCase{"LogOfAZero",
+                                  {"-x", "log", "zerox.txt"},
+                                  "2\r",
+                                  "hiscat: zerox.txt: --x=log needs every x value above 0; the smallest is 0"},
+                      // Before the x menu is shown.
+                      RefusedCase{"PowerOfANegativeY",
+                                  {"-p", "s", "-y", "^2", "negy.txt"},
+                                  "",
+                                  "hiscat: negy.txt: --y=^2 needs every y value above 0; the smallest is -3"},
+                      RefusedCase{"YOfAHistogramChosenAtTheMenu",
+                                  {"-y", "ln", "counts.txt"},
+                                  "\r",
+                                  "hiscat: --y=ln: a histogram has no y axis"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(RefusedAnswer, LeavesThePlotMenuWithTheTrapsMessage) {
@@ -303,17 +307,15 @@ TEST_P(ScriptedPlot, WritesOneScreenWithoutATerminal) {
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, ScriptedPlot,
-    ::testing::Values(
-        ScriptCase{"HistogramOfLogToAFile", "\"$HISCAT\" -p h -x log counts.txt > plot.txt; cat plot.txt",
-                   "printf '\\r2\\r' | \"$HISCAT\" counts.txt", ""},
-        // The x menu offered without its option takes Enter.
-        ScriptCase{"HistogramFromAPipe", "seq 100 | \"$HISCAT\" -p h - > plot.txt; cat plot.txt",
-                   "seq 100 > seq.txt; printf '\\r\\r' | \"$HISCAT\" seq.txt", ""},
-        ScriptCase{"ScatterIntoAPipe", "\"$HISCAT\" -p s -x ln -y ^0.5 pairs.txt | cat",
-                   "printf '2\\r3\\r4\\r.5\\r' | \"$HISCAT\" pairs.txt", ""},
-        ScriptCase{"WithItsDataNotes", "\"$HISCAT\" -p h text.txt",
-                   "printf '\\r' | \"$HISCAT\" text.txt",
-                   "hiscat: text.txt: line 2: \"abc\" holds no number and was read as 0\n"}),
+    ::testing::Values(ScriptCase{"HistogramOfLogToAFile", "\"$HISCAT\" -p h -x log counts.txt > plot.txt; cat plot.txt",
+                                 "printf '\\r2\\r' | \"$HISCAT\" counts.txt", ""},
+                      // The x menu offered without its option takes Enter.
+                      ScriptCase{"HistogramFromAPipe", "seq 100 | \"$HISCAT\" -p h - > plot.txt; cat plot.txt",
+                                 "seq 100 > seq.txt; printf '\\r\\r' | \"$HISCAT\" seq.txt", ""},
+                      ScriptCase{"ScatterIntoAPipe", "\"$HISCAT\" -p s -x ln -y ^0.5 pairs.txt | cat",
+                                 "printf '2\\r3\\r4\\r.5\\r' | \"$HISCAT\" pairs.txt", ""},
+                      ScriptCase{"WithItsDataNotes", "\"$HISCAT\" -p h text.txt", "printf '\\r' | \"$HISCAT\" text.txt",
+                                 "hiscat: text.txt: line 2: \"abc\" holds no number and was read as 0\n"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(ScriptedPlotRefused, WritesTheTrapsScreenAndItsLine) {

@@ -132,16 +132,19 @@ TEST_F(AnsweredMenus, ATransformForAMenuNotOfferedFails) {
     std::string line;
   };
   const std::vector<Case> cases{
-      {{"-p", "s", "-x", "log", "zero.txt"}, "",
+      {{"-p", "s", "-x", "log", "zero.txt"},
+       "",
        "hiscat: zero.txt: --x=log needs every x value above 0; the smallest is 0"},
-      {{"-p", "s", "--y=^2", "zero.txt"}, "",
+      {{"-p", "s", "--y=^2", "zero.txt"},
+       "",
        "hiscat: zero.txt: --y=^2 needs every y value above 0; the smallest is -2.5"},
       // A histogram reads one number a row: 0, 40, 4, -2.5.
       {{"-x", "ln", "zero.txt"}, "\r", "hiscat: zero.txt: --x=ln needs every x value above 0; the smallest is -2.5"},
       // The histogram chosen at the menu has no y menu to answer.
       {{"-y", "log", "counts.txt"}, "\r", "hiscat: --y=log: a histogram has no y axis"},
       // Refused before the x menu is shown: no key is needed.
-      {{"-p", "s", "-y", "^2", "negy.txt"}, "",
+      {{"-p", "s", "-y", "^2", "negy.txt"},
+       "",
        "hiscat: negy.txt: --y=^2 needs every y value above 0; the smallest is -3"},
   };
   for (const Case& c : cases) {
@@ -151,8 +154,7 @@ TEST_F(AnsweredMenus, ATransformForAMenuNotOfferedFails) {
     EXPECT_NE(outcome.screen.find(" not found"), std::string::npos) << c.line;
   }
   // With the plot menu answered too, the trap's line is all the screen holds.
-  EXPECT_EQ(run({"-p", "h", "-x", "log", "zero.txt"}, "").screen,
-            "\nfile ZERO.TXT not found" + std::string(23, '\n'));
+  EXPECT_EQ(run({"-p", "h", "-x", "log", "zero.txt"}, "").screen, "\nfile ZERO.TXT not found" + std::string(23, '\n'));
   // -y none asks nothing of a histogram.
   EXPECT_EQ(run({"-y", "none", "counts.txt"}, "\r\r").status, ExitEnded);
 }
