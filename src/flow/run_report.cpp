@@ -111,6 +111,18 @@ std::string transformingWords(FailureNumber number, const RunState& state) {
   return step.transform + ": the transform of " + value + " failed" + bracketed(number);
 }
 
+// An answer given on the command line that its menu cannot take.
+std::string answeringWords(const RunState& state, PlotKind kind, const std::string& file) {
+  const RunStep& step = state.step;
+  const PlotKindInfo& info = plotKindInfo(kind);
+  const char letter = axisLetter(step.axis);
+  if (axisIndex(step.axis) >= static_cast<std::size_t>(info.axisCount)) {
+    return ProgramPrefix + step.transform + ": a " + std::string(info.name) + " has no " + letter + " axis";
+  }
+  return file + step.transform + " needs every " + letter + " value above 0; the smallest is " +
+         formatSingleBare(rawRange(state, step.axis).min);
+}
+
 std::string noteWords(const DataNote& note, PlotKind kind) {
   const std::string place = linePlace(note.line);
   const PlotKindInfo& info = plotKindInfo(kind);
@@ -144,6 +156,7 @@ std::string failureLine(FailureNumber number, std::string_view detail, const Run
   switch (state.step.stage) {
     case RunStep::Stage::Loading:
       return file + loadingWords(number, detail, state, kind);
+    case RunStep::Stage::Answering: return answeringWords(state, kind, file);
     case RunStep::Stage::Transforming:
       return ProgramPrefix + transformingWords(number, state);
     case RunStep::Stage::Plotting:

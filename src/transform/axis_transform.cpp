@@ -1,12 +1,14 @@
 #include "transform/axis_transform.hpp"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string_view>
 
 #include "base/arithmetic.hpp"
-#include "console/menu.hpp"
+#include "base/failure.hpp"
 #include "base/number_text.hpp"
+#include "console/menu.hpp"
 
 namespace hiscat {
 
@@ -65,6 +67,22 @@ std::string withAxis(std::string_view label, Axis axis, std::string_view exponen
   return text;
 }
 
+// What typing the answer at the menu leaves in the run.
+AxisTransform takeAnswer(RunState& state, Axis axis, const AxisTransform& transform) {
+  for (std::size_t k = 0; k < Choices.size(); ++k) {
+    if (Choices[k].kind == transform.kind) state.menuAnswer = k == 0 ? std::string() : std::to_string(k + 1);
+  }
+  if (takesExponent(choiceOf(transform.kind))) exponentOf(state, axis) = transform.exponent;
+  return transform;
+}
+
+[[noreturn]] void refuseAnswer(RunState& state, Axis axis, const TransformAnswer& answer) {
+  state.step.stage = RunStep::Stage::Answering;
+  state.step.transform = answer.optionText;
+  state.step.axis = axis;
+  raiseFailure(FailureNumber::IllegalFunctionCall);
+}
+
 }  // namespace
 
 std::string transformLabel(Axis axis, const AxisTransform& transform) {
@@ -72,11 +90,25 @@ std::string transformLabel(Axis axis, const AxisTransform& transform) {
   return withAxis(choiceOf(transform.kind).label, axis, formatSingleBare(transform.exponent));
 }
 
-void offerTransforms(Console& console, RunState& state, PlotKind kind) {
-  // The raw minima decide, so transforming x never changes whether y is offered.
-  for (const Axis axis : axesOf(kind)) {
-    if (!(rawRange(state, axis).min > 0.0f)) continue;
-    const AxisTransform transform = askTransform(console, state, axis);
+void offerTransforms(Console& console, RunState& state, PlotKind kind, const TransformAnswers& answers) {
+  // The raw minima decide, so transforming x never changes whether y is
+  // offered; and an answer that no menu will take fails before any is shown.
+  const auto offered = [&](Axis axis) {
+    const auto axes = axesOf(kind);
+    return std::find(axes.begin(), axes.end(), axis) != axes.end() && rawRange(state, axis).min > 0.0f;
+  };
+  for (const Axis axis : Axes) {
+    const TransformAnswer& answer = axis == Axis::X ? answers.x : answers.y;
+    if (answer.transform && answer.transform->kind != AxisTransform::Kind::None && !offered(axis)) {
+      refuseAnswer(state, axis, answer);
+    }
+  }
+  for (const Axis axis : Axes) {
+    if (!offered(axis)) continue;
+    const TransformAnswer& answer = axis == Axis::X ? answers.x : answers.y;
+    const AxisTransform transform = answer.transform              ? takeAnswer(state, axis, *answer.transform)
+                                    : answers.enterWhenUnanswered ? takeAnswer(state, axis, AxisTransform{})
+                                                                  : askTransform(console, state, axis);
     state.step.stage = RunStep::Stage::Transforming;
     state.step.transform = transformLabel(axis, transform);
     state.step.axis = axis;
