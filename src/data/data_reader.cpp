@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "base/failure.hpp"
+#include "base/limits.hpp"
 
 namespace hiscat {
 
@@ -16,9 +17,6 @@ constexpr int LineFeed = 10;
 constexpr int CarriageReturn = 13;
 constexpr int Blank = 32;
 constexpr int Comma = 44;
-
-// The longest text a line or a field may hold.
-constexpr std::size_t MaxTextLength = 32767;
 
 void appendLimited(std::string& text, std::string_view bytes) {
   if (bytes.size() > MaxTextLength - text.size()) raiseFailure(FailureNumber::StringTooLong);
