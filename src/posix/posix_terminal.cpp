@@ -351,32 +351,50 @@ PosixTerminal::PosixTerminal(int inputFd, int outputFd, GlyphMode mode, ScreenFo
     s.raw.c_cc[VTIME] = 0;
   }
 
-  stack_t stack{};
-  stack.ss_sp = alternateStack;
-  stack.ss_size = sizeof alternateStack;
-  stack.ss_flags = 0;
-  s.alternateStackSet = ::sigaltstack(&stack, &s.previousStack) == 0;
+  // The handlers that put the terminal back are needed only where there is
+  // something to put back: raw mode, or escape bytes written. Plain text
+  // from keys that are no terminal ends by any signal as it would anyway.
+  const bool terminalToPutBack = s.inputIsTerminal || s.escapes;
+  if (terminalToPutBack) {
+    stack_t stack{};
+    stack.ss_sp = alternateStack;
+    stack.ss_size = sizeof alternateStack;
+    stack.ss_flags = 0;
+    s.alternateStackSet = ::sigaltstack(&stack, &s.previousStack) == 0;
+  }
 
+  // One call a signal sets the handler and reads what it replaces. Signals
+  // are held back meanwhile, so that one ignored by whoever started us
+  // (nohup, a background job) and set back to ignored at once never meets
+  // the handler: setting it ignored drops one that came in between.
+  sigset_t everything;
+  sigset_t before;
+  sigfillset(&everything);
+  ::sigprocmask(SIG_SETMASK, &everything, &before);
   auto install = [&s](int signalNumber, void (*handler)(int), int flags, bool keepIgnored) {
-    struct sigaction previous {};
-    ::sigaction(signalNumber, nullptr, &previous);
-    // A signal ignored by whoever started us (nohup, a background job)
-    // stays ignored.
-    if (keepIgnored && previous.sa_handler == SIG_IGN) return;
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     action.sa_flags = flags;
-    if (::sigaction(signalNumber, &action, nullptr) == 0) s.previousActions.emplace_back(signalNumber, previous);
+    struct sigaction previous {};
+    if (::sigaction(signalNumber, &action, &previous) != 0) return;
+    if (keepIgnored && previous.sa_handler == SIG_IGN) {
+      ::sigaction(signalNumber, &previous, nullptr);
+      return;
+    }
+    s.previousActions.emplace_back(signalNumber, previous);
   };
   for (int signalNumber : RecordedSignals) {
     install(signalNumber, recordSignal, SA_RESTART, signalNumber == SIGINT || signalNumber == SIGTSTP);
   }
-  for (int signalNumber : TerminatingSignals) install(signalNumber, restoreAndDie, 0, true);
-  for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber) {
-    install(signalNumber, restoreAndDie, 0, true);
+  if (terminalToPutBack) {
+    for (int signalNumber : TerminatingSignals) install(signalNumber, restoreAndDie, 0, true);
+    for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber) {
+      install(signalNumber, restoreAndDie, 0, true);
+    }
+    for (int signalNumber : CrashSignals) install(signalNumber, restoreAndDie, SA_RESETHAND | SA_ONSTACK, false);
   }
-  for (int signalNumber : CrashSignals) install(signalNumber, restoreAndDie, SA_RESETHAND | SA_ONSTACK, false);
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
   s.stopHandled = std::any_of(s.previousActions.begin(), s.previousActions.end(),
                               [](const auto& entry) { return entry.first == SIGTSTP; });
 
