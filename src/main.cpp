@@ -1,7 +1,6 @@
 // The program's entry: checks the terminal's size, sets up the terminal and
 // runs one run. Every way out of a run comes back here as ProgramExit.
 
-#include <clocale>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -10,6 +9,7 @@
 #include "console/console.hpp"
 #include "term/cp437.hpp"
 #include "base/failure.hpp"
+#include "posix/character_locale.hpp"
 #include "posix/error_stream.hpp"
 #include "posix/posix_terminal.hpp"
 #include "posix/posix_file.hpp"
@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "hiscat: a standard descriptor is closed and /dev/null cannot be opened in its place\n");
     return 1;
   }
-  std::setlocale(LC_CTYPE, "");
+  hiscat::setCharacterLocale();
 
   if (hiscat::asksForVersion(hiscat::joinArguments(argc, argv))) {
     std::puts(hiscat::versionLine().c_str());

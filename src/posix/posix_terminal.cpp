@@ -1,7 +1,6 @@
 #include "posix/posix_terminal.hpp"
 
 #include <fcntl.h>
-#include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -18,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "posix/character_locale.hpp"
 #include "term/frame_scheduler.hpp"
 #include "term/input_queue.hpp"
 #include "term/plain_text_screens.hpp"
@@ -129,15 +129,6 @@ constexpr int CrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS
 
 // Lets the crash handler run after a stack overflow.
 alignas(16) char alternateStack[64 * 1024];
-
-bool isUtf8Codeset(std::string_view codeset) {
-  std::string normal;
-  for (char c : codeset) {
-    if (c == '-' || c == '_') continue;
-    normal += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  }
-  return normal == "utf8";
-}
 
 }  // namespace
 
@@ -302,8 +293,7 @@ void PosixTerminal::State::drainWakePipe() {
 }
 
 GlyphMode PosixTerminal::localeGlyphMode() {
-  const char* codeset = ::nl_langinfo(CODESET);
-  return codeset != nullptr && isUtf8Codeset(codeset) ? GlyphMode::Utf8 : GlyphMode::DecGraphics;
+  return characterLocaleIsUtf8() ? GlyphMode::Utf8 : GlyphMode::DecGraphics;
 }
 
 PosixTerminal::PosixTerminal(int inputFd, int outputFd)
