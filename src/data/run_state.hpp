@@ -7,6 +7,7 @@
 
 #include "data/data_notes.hpp"
 #include "data/data_set.hpp"
+#include "data/read_options.hpp"
 
 namespace hiscat {
 
@@ -35,6 +36,8 @@ struct RunState {
   // but is opened as given. Empty when fileName shows as it is.
   std::string shownName;
   std::string menuAnswer;
+  // How the data file is read (the command line's options).
+  ReadOptions reading;
   DataSet data;
   std::string lineText;
   // What the loader saw that was probably not meant, and where it stands.

@@ -6,6 +6,7 @@
 
 #include "console/menu.hpp"
 #include "data/loader.hpp"
+#include "flow/command_line.hpp"
 #include "flow/run_report.hpp"
 #include "flow/break_checked_files.hpp"
 #include "plot/plots.hpp"
@@ -52,8 +53,6 @@ std::string joinArguments(int argc, const char* const* argv) {
   return joined;
 }
 
-bool asksForVersion(std::string_view rawTail) { return commandTail(rawTail) == "--VERSION"; }
-
 std::string versionLine() { return "hiscat " + std::string(programVersion()); }
 
 void endProgram(int status, std::vector<std::string> errorLines) {
@@ -65,11 +64,20 @@ void runProgram(Console& console, FileOpener& files, std::string_view rawTail) {
 }
 
 void runProgram(Console& console, FileOpener& files, std::string_view rawTail, std::string_view shownTail) {
-  RunState state;
-  console.setColors(LightGrey, Black);
+  CommandLine commandLine;
+  commandLine.tail = std::string(rawTail);
   const std::string tail = commandTail(rawTail);
-  if (tail == "-H" || tail == "/?" || tail == "--HELP") showHelpScreen(console);
-  if (tail.empty()) {
+  commandLine.help = tail == "-H" || tail == "/?" || tail == "--HELP";
+  runProgram(console, files, commandLine, shownTail);
+}
+
+void runProgram(Console& console, FileOpener& files, const CommandLine& commandLine, std::string_view shownTail) {
+  RunState state;
+  state.reading = commandLine.reading;
+  console.setColors(LightGrey, Black);
+  if (commandLine.help) showHelpScreen(console);
+  const std::string_view rawTail = commandLine.tail;
+  if (commandTail(rawTail).empty()) {
     askFileName(console, state);
   } else {
     // Opened as typed: a Linux file system tells letter case apart. The

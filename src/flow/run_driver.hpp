@@ -15,8 +15,9 @@
 //                      from any Console call once the break is noticed
 //   end of input    0  Console::waitKey, Console::readField and
 //                      Console::pollKey (console/console.cpp)
-// main ends three ways of its own: --version (0, before the terminal is
-// touched), a terminal too small (1) and a fault of the program itself (70).
+// main ends four ways of its own: --version (0, before the terminal is
+// touched), a usage error (1, the same), a terminal too small (1) and a
+// fault of the program itself (70).
 
 #include <string>
 #include <string_view>
@@ -27,6 +28,10 @@
 #include "data/run_state.hpp"
 
 namespace hiscat {
+struct CommandLine;
+}
+
+namespace hiscat {
 
 // Never returns: every path ends by throwing ProgramExit. shownTail is the
 // tail as the screen shows it, where that differs from the tail as given
@@ -35,12 +40,14 @@ namespace hiscat {
 [[noreturn]] void runProgram(Console& console, FileOpener& files, std::string_view rawTail);
 [[noreturn]] void runProgram(Console& console, FileOpener& files, std::string_view rawTail,
                              std::string_view shownTail);
+// The run of a parsed command line; its tail is commandLine.tail, shown as
+// shownTail.
+[[noreturn]] void runProgram(Console& console, FileOpener& files, const CommandLine& commandLine,
+                             std::string_view shownTail);
 // Leading blanks dropped, cut at the first NUL or CR, a..z upper-cased.
 std::string commandTail(std::string_view rawTail);
 // The program's arguments joined by single blanks.
 std::string joinArguments(int argc, const char* const* argv);
-// The tail asks for the version line instead of a run.
-bool asksForVersion(std::string_view rawTail);
 // The build's version ("2.1"), and the line --version prints.
 std::string_view programVersion();
 std::string versionLine();
