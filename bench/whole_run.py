@@ -67,6 +67,8 @@ def spawn_measured(argv, stdin_bytes, stdout_path, cwd):
     actions = [
         (os.POSIX_SPAWN_DUP2, read_end, 0),
         (os.POSIX_SPAWN_DUP2, out_fd, 1),
+        # The notes a run leaves on standard error are thrown away.
+        (os.POSIX_SPAWN_OPEN, 2, os.devnull, os.O_WRONLY, 0),
     ]
     # Keys fit in the pipe: written before the child starts, then closed so
     # that the child sees the end of its input.
@@ -116,11 +118,13 @@ def spawn_from_pipe(cat, hiscat, file_name, keys, stdout_path, cwd, before_end=N
         start = time.perf_counter()
         producer = os.posix_spawn(cat, [cat, file_name], ENV, file_actions=[
             (os.POSIX_SPAWN_DUP2, write_end, 1), (os.POSIX_SPAWN_CLOSE, read_end)])
-        # A session of its own: the terminal opened there as standard error
-        # becomes its controlling terminal, /dev/tty.
+        # A session of its own: the terminal opened there becomes its
+        # controlling terminal, /dev/tty, and stays so when standard error is
+        # then put on /dev/null, where the notes are thrown away.
         program = os.posix_spawn(hiscat, [hiscat, "-"], ENV, setsid=True, file_actions=[
             (os.POSIX_SPAWN_DUP2, read_end, 0), (os.POSIX_SPAWN_DUP2, out_fd, 1),
-            (os.POSIX_SPAWN_CLOSE, write_end), (os.POSIX_SPAWN_OPEN, 2, keyboard.path, os.O_RDWR, 0)])
+            (os.POSIX_SPAWN_CLOSE, write_end), (os.POSIX_SPAWN_OPEN, 2, keyboard.path, os.O_RDWR, 0),
+            (os.POSIX_SPAWN_OPEN, 2, os.devnull, os.O_WRONLY, 0)])
         os.close(write_end)
         os.close(read_end)
         if before_end is not None:
@@ -250,7 +254,7 @@ def peak_memory(argv, keys, out_path, cwd=EXAMPLES):
     address space alone; nothing after the last wait allocates.
     """
     with open(out_path, "wb") as out:
-        process = subprocess.Popen(argv, stdin=subprocess.PIPE, stdout=out, cwd=cwd, env=ENV)
+        process = subprocess.Popen(argv, stdin=subprocess.PIPE, stdout=out, stderr=subprocess.DEVNULL, cwd=cwd, env=ENV)
         process.stdin.write(keys[:-1])
         process.stdin.flush()
         settle(out_path)
@@ -351,20 +355,24 @@ def report_whole_runs(args, jobs):
 
     for kind in ("hist", "scatter", "piped"):
         r = median(ratios(jobs[f"{kind}-1500"].wall, jobs["floor-1500"].wall))
-        budget(f"{kind} 1500 rows, wall / floor", f"{r:.2f}", "<= 1.5", r <= 1.5)
         if kind == "piped":
+            # Two processes and a pipe cost more than the floor of one: the
+            # piped run is held to the same pipeline into the floor program,
+            # started the same way on the same pseudo-terminal.
+            print(f"       piped 1500 rows, wall / floor: {r:.2f}")
             r = median(ratios(jobs["piped-1500"].wall, jobs["pipefloor-1500"].wall))
-            print(f"       piped 1500 rows, wall / the same pipe into cat: {r:.2f}")
+            budget("piped 1500 rows, wall / the same pipe into cat", f"{r:.2f}", "<= 1.2", r <= 1.2)
             peak = jobs["piped-1500"].peak
-            budget("piped 1500 rows, peak memory (VmHWM)", f"{peak} KiB", "< 4096 KiB",
-                   peak is not None and peak < 4096)
+            budget("piped 1500 rows, peak memory (VmHWM)", f"{peak} KiB", "<= 3072 KiB",
+                   peak is not None and peak <= 3072)
             continue
+        budget(f"{kind} 1500 rows, wall / floor", f"{r:.2f}", "<= 1.1", r <= 1.1)
         r = median(ratios(jobs[f"{kind}-1500"].wall, jobs[f"{kind}-150"].wall))
         budget(f"{kind} 1500 rows / 150 rows, wall", f"{r:.2f}", "<= 1.3", r <= 1.3)
         r = median(ratios(jobs[f"{kind}-1500"].cpu, jobs[f"{kind}-150"].cpu))
         print(f"       {kind} 1500 rows / 150 rows, cpu: {r:.2f}")
         peak = jobs[f"{kind}-1500"].peak
-        budget(f"{kind} 1500 rows, peak memory (VmHWM)", f"{peak} KiB", "< 4096 KiB", peak is not None and peak < 4096)
+        budget(f"{kind} 1500 rows, peak memory (VmHWM)", f"{peak} KiB", "<= 3072 KiB", peak is not None and peak <= 3072)
     for key, job in jobs.items():
         if job.keys:
             written = int(median(job.bytes))

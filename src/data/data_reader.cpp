@@ -73,6 +73,8 @@ constexpr bool allOf(Word word, int a, int b, int c) {
 // The first byte from `at` on that is not NUL, or `end`. Four words a step,
 // so that a block of NULs goes by at the speed of memory.
 const char* pastNuls(const char* at, const char* end) {
+  // Most calls stand on text already.
+  if (at == end || *at != 0) return at;
   while (end - at >= 32) {
     if ((load(at) | load(at + 8) | load(at + 16) | load(at + 24)) != 0) break;
     at += 32;
@@ -84,6 +86,11 @@ const char* pastNuls(const char* at, const char* end) {
 
 // The first byte from `at` on that is none of a, b and c, or `end`.
 const char* pastRun(const char* at, const char* end, int a, int b, int c) {
+  // Most runs are a blank or two: the words only after the first eight.
+  for (int i = 0; i < 8; ++i) {
+    if (at == end || (*at != a && *at != b && *at != c)) return at;
+    ++at;
+  }
   while (end - at >= 8 && allOf(load(at), a, b, c)) at += 8;
   while (at != end && (*at == a || *at == b || *at == c)) ++at;
   return at;
