@@ -1,7 +1,6 @@
 // The program's entry: checks the terminal's size, sets up the terminal and
 // runs one run. Every way out of a run comes back here as ProgramExit.
 
-#include <clocale>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -11,6 +10,7 @@
 #include "term/cp437.hpp"
 #include "base/failure.hpp"
 #include "base/limits.hpp"
+#include "posix/character_locale.hpp"
 #include "posix/error_stream.hpp"
 #include "posix/posix_terminal.hpp"
 #include "posix/posix_file.hpp"
@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
                  hiscat::ProgramPrefix);
     return 1;
   }
-  std::setlocale(LC_CTYPE, "");
+  hiscat::setCharacterLocale();
 
   // A usage error is said before the terminal is touched.
   const hiscat::ParsedCommandLine parsed = hiscat::parseCommandLine(argc, argv);
