@@ -16,13 +16,15 @@ constexpr int BinCount = 10;
 // Where the plot path stands, kept by its steps as they go so that a failure
 // can be told in plain words. Only the run's reports read it.
 struct RunStep {
-  enum class Stage { Loading, Transforming, Plotting };
+  enum class Stage { Loading, Answering, Transforming, Plotting };
   Stage stage = Stage::Loading;
-  // Transforming: the transform's label ("log(x)", "x^40"), its axis (0 for
-  // x, 1 for y), whether it is a power, and the row at which it stands.
+  // Answering: a transform given on the command line for a menu the run
+  // does not offer; transform is the option as written and axis its axis.
+  // Transforming: the transform's label ("log(x)", "x^40"), its axis, its
+  // kind, and the row at which it stands.
   std::string transform;
-  int axis = 0;
-  bool power = false;
+  Axis axis = Axis::X;
+  AxisTransform::Kind kind = AxisTransform::Kind::None;
   int row = 0;
   // The transforms applied so far, by label; empty for none.
   std::string xTransform;
@@ -54,6 +56,28 @@ struct RunState {
   CheckedArray<std::int16_t, MaxRows> cellColumn;
   CheckedArray<std::int16_t, MaxRows> cellRow;
   RunStep step;
+  // The result panel waits for its key; not when a plot described on the
+  // command line goes to a file or a pipe.
+  bool panelWaits = true;
 };
+
+// What of the run belongs to one axis.
+inline const ValueRange& rawRange(const RunState& state, Axis axis) {
+  return axis == Axis::X ? state.rawX : state.rawY;
+}
+inline const ValueRange& plottedRange(const RunState& state, Axis axis) {
+  return axis == Axis::X ? state.plotX : state.plotY;
+}
+inline float& exponentOf(RunState& state, Axis axis) { return axis == Axis::X ? state.xExponent : state.yExponent; }
+inline float exponentOf(const RunState& state, Axis axis) {
+  return axis == Axis::X ? state.xExponent : state.yExponent;
+}
+// The transforms applied to the axis so far, by label.
+inline std::string& appliedTransform(RunStep& step, Axis axis) {
+  return axis == Axis::X ? step.xTransform : step.yTransform;
+}
+inline const std::string& appliedTransform(const RunStep& step, Axis axis) {
+  return axis == Axis::X ? step.xTransform : step.yTransform;
+}
 
 }  // namespace hiscat

@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "base/failure.hpp"
+#include "base/limits.hpp"
 #include "base/number_text.hpp"
 #include "flow/run_driver.hpp"
 
@@ -43,7 +44,7 @@ std::optional<std::size_t> positiveNumber(std::string_view text, std::size_t lim
 }
 
 // Fields lie within a line of at most this many characters, two a field.
-constexpr std::size_t MaxField = 32767;
+constexpr std::size_t MaxField = MaxTextLength;
 
 std::optional<PlotKind> plotKindNamed(std::string_view text) {
   if (text.empty()) return std::nullopt;
@@ -69,12 +70,13 @@ std::optional<AxisTransform> transformNamed(std::string_view text) {
   return std::nullopt;
 }
 
-// One character, or \t for a tab; never one that can stand in a number.
+// One character, or \t for a tab; never one that can stand in a number:
+// digits, sign, point, exponent letter, the & of &H and &O, or a quote.
 std::optional<char> delimiterNamed(std::string_view text) {
   if (text == "\\t") return '\t';
   if (text.size() != 1) return std::nullopt;
   const char c = text.front();
-  if (std::string_view("0123456789+-.\"\r\n").find(c) != std::string_view::npos || c == '\0') return std::nullopt;
+  if (std::string_view("0123456789+-.EeDd&\"\r\n").find(c) != std::string_view::npos || c == '\0') return std::nullopt;
   return c;
 }
 
@@ -83,7 +85,11 @@ class Parser {
   std::optional<UsageError> error;
 
   void option(const OptionSpec& spec, std::string_view value, CommandLine& line) {
-    const std::string written = "--" + std::string(spec.longName) + (spec.takesValue ? "=" + std::string(value) : "");
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on a
+    // literal + string temporary here.
+    std::string written = "--";
+    written.append(spec.longName);
+    if (spec.takesValue) written.append("=").append(value);
     const auto index = static_cast<std::size_t>(spec.id);
     if (seen_[index]) return fail("option --" + std::string(spec.longName) + " given twice");
     seen_[index] = true;
@@ -136,7 +142,7 @@ class Parser {
     }
   }
 
-  void fail(std::string what) {
+  void fail(std::string_view what) {
     if (!error) error = UsageError{usageLine(what)};
   }
 
@@ -167,7 +173,7 @@ const OptionSpec* longOption(std::string_view name, bool& ambiguous) {
 
 }  // namespace
 
-std::string usageLine(std::string_view what) { return "hiscat: " + std::string(what) + " (see man hiscat)"; }
+std::string usageLine(std::string_view what) { return ProgramPrefix + std::string(what) + " (see man hiscat)"; }
 
 ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
   CommandLine line;

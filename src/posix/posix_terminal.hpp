@@ -51,6 +51,7 @@ class PosixTerminal final : public Terminal {
   // run for it once (a ProgramExit with status 2 and this line); nothing
   // more is written.
   std::optional<std::string> outputFailure() const;
+  bool outputIsTerminal() const override;
 
   // Shows the cursor, gives back its colour, resets its shape and the
   // colours, and restores the saved modes. Safe to call more than once.

@@ -45,6 +45,9 @@ class Terminal {
   // Lines for standard error that a signal ending the program from now on
   // leaves after the terminal is put back; empty: none.
   virtual void setSignalLines(const std::vector<std::string>& lines) { static_cast<void>(lines); }
+  // False when the screens go to a file or a pipe, where nobody watches
+  // them: a run whose answers are all given need not wait there.
+  virtual bool outputIsTerminal() const { return true; }
 };
 
 }  // namespace hiscat

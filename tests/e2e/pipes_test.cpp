@@ -296,7 +296,7 @@ TEST(NulsOnStandardInput, PlotAsTheSameFileDoes) {
   TempDir dir;
   dir.write("nul.txt", "1\n2\n" + std::string(60'000'000, '\0') + "3\n");
   std::vector<std::vector<std::string>> screens;
-  for (const std::string command : {std::string(HISCAT_BINARY) + " nul.txt",
+  for (const std::string& command : {std::string(HISCAT_BINARY) + " nul.txt",
                                     "cat nul.txt | " + std::string(HISCAT_BINARY) + " -"}) {
     SCOPED_TRACE(command);
     SessionOptions options = hiscat(dir, {});
