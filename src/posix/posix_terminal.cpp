@@ -231,6 +231,10 @@ struct PosixTerminal::State {
   bool alternateStackSet = false;
   stack_t previousStack{};
   std::vector<std::pair<int, struct sigaction>> previousActions;
+  bool endingHandlersSet = false;  // the ending signals are ours
+
+  void installHandler(int signalNumber, void (*handler)(int), int flags, bool keepIgnored);
+  void installEndingHandlers();
 };
 
 void PosixTerminal::State::enterRawMode() {
@@ -344,6 +348,34 @@ void PosixTerminal::State::drainWakePipe() {
   }
 }
 
+// Sets the handler and reads what it replaces, in one call. A signal
+// ignored by whoever started us (nohup, a background job) stays ignored.
+void PosixTerminal::State::installHandler(int signalNumber, void (*handler)(int), int flags, bool keepIgnored) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  // A continue that comes while the stop is being noted is counted after
+  // it, so that it cancels that stop.
+  if (signalNumber == SIGTSTP) sigaddset(&action.sa_mask, SIGCONT);
+  action.sa_flags = flags;
+  struct sigaction previous {};
+  if (::sigaction(signalNumber, &action, &previous) != 0) return;
+  if (keepIgnored && previous.sa_handler == SIG_IGN) {
+    ::sigaction(signalNumber, &previous, nullptr);
+    return;
+  }
+  previousActions.emplace_back(signalNumber, previous);
+}
+
+void PosixTerminal::State::installEndingHandlers() {
+  if (endingHandlersSet) return;
+  endingHandlersSet = true;
+  for (int signalNumber : TerminatingSignals) installHandler(signalNumber, restoreAndEnd, 0, true);
+  for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber) {
+    installHandler(signalNumber, restoreAndEnd, 0, true);
+  }
+}
+
 GlyphMode PosixTerminal::localeGlyphMode() {
   return characterLocaleIsUtf8() ? GlyphMode::Utf8 : GlyphMode::DecGraphics;
 }
@@ -414,29 +446,13 @@ PosixTerminal::PosixTerminal(int inputFd, int outputFd, GlyphMode mode, ScreenFo
   sigfillset(&everything);
   ::sigprocmask(SIG_SETMASK, &everything, &before);
   auto install = [&s](int signalNumber, void (*handler)(int), int flags, bool keepIgnored) {
-    struct sigaction action {};
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    // A continue that comes while the stop is being noted is counted after
-    // it, so that it cancels that stop.
-    if (signalNumber == SIGTSTP) sigaddset(&action.sa_mask, SIGCONT);
-    action.sa_flags = flags;
-    struct sigaction previous {};
-    if (::sigaction(signalNumber, &action, &previous) != 0) return;
-    if (keepIgnored && previous.sa_handler == SIG_IGN) {
-      ::sigaction(signalNumber, &previous, nullptr);
-      return;
-    }
-    s.previousActions.emplace_back(signalNumber, previous);
+    s.installHandler(signalNumber, handler, flags, keepIgnored);
   };
   for (int signalNumber : RecordedSignals) {
     install(signalNumber, recordSignal, SA_RESTART, signalNumber == SIGINT || signalNumber == SIGTSTP);
   }
   if (terminalToPutBack) {
-    for (int signalNumber : TerminatingSignals) install(signalNumber, restoreAndEnd, 0, true);
-    for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber) {
-      install(signalNumber, restoreAndEnd, 0, true);
-    }
+    s.installEndingHandlers();
     for (int signalNumber : CrashSignals) install(signalNumber, restoreAndDie, SA_RESETHAND | SA_ONSTACK, false);
   }
   ::sigprocmask(SIG_SETMASK, &before, nullptr);
@@ -505,6 +521,16 @@ void PosixTerminal::setSignalLines(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text += streamSafeText(line, s.utf8) + '\n';
   auto kept = text.empty() ? nullptr : std::make_unique<const std::string>(std::move(text));
+  // With no terminal to put back the ending signals were left alone; lines
+  // due at their ending need the handlers now.
+  if (kept && !s.restored && !s.endingHandlersSet) {
+    sigset_t everything;
+    sigset_t before;
+    sigfillset(&everything);
+    ::sigprocmask(SIG_SETMASK, &everything, &before);
+    s.installEndingHandlers();
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
+  }
   // The handlers run on this thread: once the new text is published, none
   // still reads the old one.
   shared.endingLines = kept.get();

@@ -8,7 +8,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e_fixture.hpp"
@@ -341,6 +345,35 @@ INSTANTIATE_TEST_SUITE_P(
                     0, false},
         PanelEnding{"MenuSigterm", [](PtySession& s) { s.signal(SIGTERM); }, SIGTERM, false}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// No terminal at all (keys from a pipe, plain text to a file): an ending
+// signal at the panel still leaves the notes.
+TEST(NotesAfterThePanelInPlainText, FollowAnEndingSignal) {
+  TempDir dir;
+  dir.write("data.txt", "date\n1\n2\n4\n");
+  SessionOptions options = hiscat(dir, {});
+  options.program = "/bin/bash";
+  options.args = {"-c", "exec " + std::string(HISCAT_BINARY) + " data.txt > out.txt"};
+  options.inputFromPipe = true;
+  PtySession session(options);
+  session.send("\r");
+  const fs::path out = dir.path() / "out.txt";
+  // The terminal has no part in it: the file is watched instead.
+  auto panelWritten = [&] {
+    std::ifstream in(out);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str().find("n = 4") != std::string::npos;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + defaultDeadline();
+  while (!panelWritten() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(panelWritten()) << "the panel";
+  session.signal(SIGTERM);
+  EXPECT_TRUE(endsBySignal(session, SIGTERM));
+  EXPECT_EQ(session.errorOutput(), "hiscat: data.txt: line 1: \"date\" holds no number and was read as 0\n");
+}
 
 // A plot that cannot be written is a failed run, not a success: status 2
 // and one line, wherever the write failed.
