@@ -328,7 +328,7 @@ std::vector<std::string> Run::go() {
   SessionOptions options;
   options.program = binary;
   options.workDir = dir_.path().string();
-  options.echoOff = true;
+  options.quietTerminal = true;
   options.rows = ScreenRows + pick(10);
   options.columns = ScreenColumns + pick(40);
   if (chance(5)) {
