@@ -1,0 +1,50 @@
+#pragma once
+// What the program asks the terminal when it starts, and what it sets back
+// at the end from the answers. Pure: the back end writes the questions
+// (never waiting for an answer before it draws), hands over the reports the
+// key decoder kept apart from the keys, and writes the restore bytes.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace hiscat {
+
+// The cursor's shape (DECRQSS for DECSCUSR: ESC P $ q SP q ESC \), the
+// cursor's colour (OSC 12 ?), then the primary device attributes (ESC [ c).
+// Terminals answer in order and nearly every one answers the last, so when
+// its answer is in no other is on its way. Sent before the program sets a
+// cursor colour or shape of its own.
+inline constexpr std::string_view TerminalQuestions = "\x1bP$q q\x1b\\\x1b]12;?\x07\x1b[c";
+
+// The cursor colour the program draws with: light on its black cells, and
+// unlike the text's light grey, so a block cursor shows the character under
+// it in terminals that draw that character in its own colour. A BEL-ended
+// OSC string, which every terminal swallows (urxvt prints the \ of an
+// ESC \ ending after an OSC it does not know).
+inline constexpr std::string_view ProgramCursorColour = "\x1b]12;rgb:ff/ff/ff\x07";
+
+class TerminalAnswers {
+ public:
+  // One report of the key decoder; one that answers nothing asked is ignored.
+  void take(std::string_view report);
+  // The device attributes came: every answer there will be is in.
+  bool complete() const { return complete_; }
+  // The DECSCUSR number of the cursor's shape at start, if told (0 to 6).
+  std::optional<int> cursorStyle() const { return cursorStyle_; }
+  // The cursor's colour at start as the terminal wrote it (rgb:rrrr/gggg/bbbb).
+  const std::optional<std::string>& cursorColour() const { return cursorColour_; }
+
+  // Puts the terminal back: the cursor colour (as it was, else the
+  // terminal's own with OSC 112), G0 to ASCII, the default colours, the
+  // cursor's shape (as it was, else the terminal's default with
+  // ESC [ 0 SP q), the cursor shown.
+  std::string restoreBytes() const;
+
+ private:
+  std::optional<int> cursorStyle_;
+  std::optional<std::string> cursorColour_;
+  bool complete_ = false;
+};
+
+}  // namespace hiscat
