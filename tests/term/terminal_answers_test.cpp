@@ -1,0 +1,66 @@
+#include "term/terminal_answers.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace hiscat {
+namespace {
+
+TEST(TerminalAnswers, TheQuestionsInOrder) {
+  EXPECT_EQ(TerminalQuestions, "\x1bP$q q\x1b\\" "\x1b]12;?\a" "\x1b[c");
+  EXPECT_EQ(ProgramCursorColour, "\x1b]12;rgb:ff/ff/ff\a");
+}
+
+// Nothing answered: the terminal's own colour (OSC 112) and shape
+// (DECSCUSR 0), every OSC string ended by BEL.
+TEST(TerminalAnswers, WithoutAnswersTheTerminalsOwnColourAndShape) {
+  const TerminalAnswers answers;
+  EXPECT_FALSE(answers.complete());
+  EXPECT_EQ(answers.restoreBytes(), "\x1b]112\a\x1b(B\x1b[0m\x1b[0 q\x1b[?25h");
+}
+
+TEST(TerminalAnswers, TheAnswersAreSetBackExactly) {
+  struct Case {
+    std::string report;
+    std::string restore;
+  };
+  const Case cases[] = {
+      {"\x1bP1$r2 q\x1b\\", "\x1b]112\a\x1b(B\x1b[0m\x1b[2 q\x1b[?25h"},
+      {"\x1bP1$r0 q\x1b\\", "\x1b]112\a\x1b(B\x1b[0m\x1b[0 q\x1b[?25h"},
+      {"\x1bP1$r6 q\x1b\\", "\x1b]112\a\x1b(B\x1b[0m\x1b[6 q\x1b[?25h"},
+      {"\x1b]12;rgb:ffff/0000/8080\a", "\x1b]12;rgb:ffff/0000/8080\a\x1b(B\x1b[0m\x1b[0 q\x1b[?25h"},
+      {"\x1b]12;rgb:00/aa/aa\x1b\\", "\x1b]12;rgb:00/aa/aa\a\x1b(B\x1b[0m\x1b[0 q\x1b[?25h"},
+      // Not known, or not an answer to what was asked: the resets.
+      {"\x1bP0$r\x1b\\", "\x1b]112\a\x1b(B\x1b[0m\x1b[0 q\x1b[?25h"},
+      {"\x1bP1$r7 q\x1b\\", "\x1b]112\a\x1b(B\x1b[0m\x1b[0 q\x1b[?25h"},
+      {"\x1bP1$r0;1m\x1b\\", "\x1b]112\a\x1b(B\x1b[0m\x1b[0 q\x1b[?25h"},
+      {"\x1b]11;rgb:0000/0000/0000\a", "\x1b]112\a\x1b(B\x1b[0m\x1b[0 q\x1b[?25h"},
+      {"\x1b]12;?\a", "\x1b]112\a\x1b(B\x1b[0m\x1b[0 q\x1b[?25h"},
+      {"\x1b]12;\a", "\x1b]112\a\x1b(B\x1b[0m\x1b[0 q\x1b[?25h"},
+      // A colour that could end the string or start another is never sent back.
+      {"\x1b]12;rgb:ff;2;x\a", "\x1b]112\a\x1b(B\x1b[0m\x1b[0 q\x1b[?25h"},
+      {"\x1b]12;red\x07\x1b[2J\a", "\x1b]112\a\x1b(B\x1b[0m\x1b[0 q\x1b[?25h"},
+  };
+  for (const Case& c : cases) {
+    TerminalAnswers answers;
+    answers.take(c.report);
+    EXPECT_EQ(answers.restoreBytes(), c.restore) << c.restore;
+    EXPECT_FALSE(answers.complete());
+  }
+}
+
+TEST(TerminalAnswers, BothAnswersThenTheDeviceAttributes) {
+  TerminalAnswers answers;
+  answers.take("\x1bP1$r4 q\x1b\\");
+  answers.take("\x1b]12;rgb:aaaa/aaaa/aaaa\x1b\\");
+  EXPECT_FALSE(answers.complete());
+  answers.take("\x1b[?64;1;2;6;22c");
+  EXPECT_TRUE(answers.complete());
+  EXPECT_EQ(answers.cursorStyle(), 4);
+  EXPECT_EQ(answers.cursorColour(), "rgb:aaaa/aaaa/aaaa");
+  EXPECT_EQ(answers.restoreBytes(), "\x1b]12;rgb:aaaa/aaaa/aaaa\a\x1b(B\x1b[0m\x1b[4 q\x1b[?25h");
+}
+
+}  // namespace
+}  // namespace hiscat
