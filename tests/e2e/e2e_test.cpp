@@ -411,8 +411,11 @@ TEST(EndOfInput, AtTheFilePromptEndsAtOnceWithStatus0) {
   ASSERT_TRUE(showsScreen(session, filePrompt(), "of the file prompt"));
   session.closeInput();
   expectCleanEnd(session, 0);
-  EXPECT_TRUE(filePrompt().matches(session)) << "the screen stays as it is\n"
-                                              << filePrompt().differences(session);
+  ScreenPicture prompt = filePrompt();
+  prompt.anyCursor();
+  EXPECT_TRUE(prompt.matches(session)) << "the screen stays as it is\n" << prompt.differences(session);
+  // The cursor on a fresh line below the prompt's last row of text.
+  EXPECT_EQ(session.cursor(), (CursorPosition{21, 1}));
 }
 
 class Signals : public ::testing::TestWithParam<int> {};
