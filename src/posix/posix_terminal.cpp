@@ -30,13 +30,6 @@ namespace {
 
 using Clock = InputQueue::Clock;
 
-// Before the first frame: the program's cursor colour (see
-// ProgramCursorColour). Some terminals (urxvt, mlterm) draw the cursor in
-// their default foreground, which may be black, and the screen is painted
-// black. The Linux console, since 3.15, takes ESC ] and a digit as the start
-// of an OSC string and drops it.
-constexpr std::string_view EnterBytes = ProgramCursorColour;
-
 // How long after the questions were sent the end of the run waits for the
 // answers not yet in: any later would reach the shell as typed text.
 constexpr std::chrono::milliseconds AnswerWait{500};
@@ -229,8 +222,13 @@ void PosixTerminal::State::writeAll(std::string_view bytes) {
   // The first escape bytes since the terminal was last put back take the
   // cursor colour along, in the same write; plain text needs no putting back.
   std::string withEnter;
+  // Before the first frame: the program's cursor colour (see
+  // TerminalAnswers::enterBytes). Some terminals (urxvt, mlterm) draw the
+  // cursor in their default foreground, which may be black, and the screen
+  // is painted black. The Linux console, since 3.15, takes ESC ] and a digit
+  // as the start of an OSC string and drops it.
   if (escapes && !shared.outputTouched.exchange(true)) {
-    withEnter.append(questions()).append(EnterBytes).append(bytes);
+    withEnter.append(questions()).append(answers.enterBytes()).append(bytes);
     bytes = withEnter;
   }
   while (!bytes.empty()) {
@@ -354,12 +352,16 @@ std::string_view PosixTerminal::State::questions() {
 }
 
 void PosixTerminal::State::takeAnswers() {
+  const bool lit = answers.cursorByForeground();
   bool changed = false;
   while (auto report = keys.takeReport()) {
     answers.take(*report);
     changed = true;
   }
-  if (changed) publishRestoreBytes(answers);
+  if (!changed) return;
+  publishRestoreBytes(answers);
+  // The restore bytes give the foreground back before it is changed.
+  if (!lit && answers.cursorByForeground() && shared.outputTouched && !restored) writeAll(ProgramForeground);
 }
 
 // Before the terminal is put back: answers still on their way are read now,

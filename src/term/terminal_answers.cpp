@@ -44,12 +44,28 @@ void TerminalAnswers::take(std::string_view report) {
     cursorColour_ = std::string(colour);
     return;
   }
+  // ESC ] 10 ; colour BEL (or ST).
+  if (const std::string_view colour = stringBody(report, "\x1b]10;"); isColourSpecification(colour)) {
+    foreground_ = std::string(colour);
+    return;
+  }
   // ESC [ ? ... c: the device attributes.
   if (report.starts_with("\x1b[?") && report.ends_with('c')) complete_ = true;
 }
 
+std::string TerminalAnswers::enterBytes() const {
+  std::string bytes(ProgramCursorColour);
+  if (cursorByForeground()) bytes += ProgramForeground;
+  return bytes;
+}
+
 std::string TerminalAnswers::restoreBytes() const {
   std::string bytes;
+  if (cursorByForeground()) {
+    bytes += "\x1b]10;";
+    bytes += *foreground_;
+    bytes += '\a';
+  }
   if (cursorColour_) {
     bytes += "\x1b]12;";
     bytes += *cursorColour_;

@@ -11,11 +11,11 @@
 namespace hiscat {
 
 // The cursor's shape (DECRQSS for DECSCUSR: ESC P $ q SP q ESC \), the
-// cursor's colour (OSC 12 ?), then the primary device attributes (ESC [ c).
-// Terminals answer in order and nearly every one answers the last, so when
-// its answer is in no other is on its way. Sent before the program sets a
-// cursor colour or shape of its own.
-inline constexpr std::string_view TerminalQuestions = "\x1bP$q q\x1b\\\x1b]12;?\x07\x1b[c";
+// cursor's colour (OSC 12 ?), the default foreground (OSC 10 ?), then the
+// primary device attributes (ESC [ c). Terminals answer in order and nearly
+// every one answers the last, so when its answer is in no other is on its
+// way. Sent before the program sets a colour or shape of its own.
+inline constexpr std::string_view TerminalQuestions = "\x1bP$q q\x1b\\\x1b]12;?\x07\x1b]10;?\x07\x1b[c";
 
 // The cursor colour the program draws with: light on its black cells, and
 // unlike the text's light grey, so a block cursor shows the character under
@@ -23,6 +23,12 @@ inline constexpr std::string_view TerminalQuestions = "\x1bP$q q\x1b\\\x1b]12;?\
 // OSC string, which every terminal swallows (urxvt prints the \ of an
 // ESC \ ending after an OSC it does not know).
 inline constexpr std::string_view ProgramCursorColour = "\x1b]12;rgb:ff/ff/ff\x07";
+
+// For a terminal that draws its cursor in the default foreground and knows
+// no cursor colour (mlterm): that foreground made light, so the underline
+// shows on the black screen. Every cell the program draws has colours of its
+// own, so only the cursor changes.
+inline constexpr std::string_view ProgramForeground = "\x1b]10;rgb:ff/ff/ff\x07";
 
 class TerminalAnswers {
  public:
@@ -34,9 +40,19 @@ class TerminalAnswers {
   std::optional<int> cursorStyle() const { return cursorStyle_; }
   // The cursor's colour at start as the terminal wrote it (rgb:rrrr/gggg/bbbb).
   const std::optional<std::string>& cursorColour() const { return cursorColour_; }
+  // The default foreground at start as the terminal wrote it.
+  const std::optional<std::string>& foreground() const { return foreground_; }
+  // Every answer is in, the cursor colour was not told and the foreground
+  // was: the cursor is lit with ProgramForeground, and the foreground is set
+  // back at the end.
+  bool cursorByForeground() const { return complete_ && !cursorColour_ && foreground_; }
+  // What starts every stretch of writing to the terminal: the cursor colour,
+  // and the foreground where it lights the cursor.
+  std::string enterBytes() const;
 
-  // Puts the terminal back: the cursor colour (as it was, else the
-  // terminal's own with OSC 112), G0 to ASCII, the default colours, the
+  // Puts the terminal back: the foreground as it was where it was changed,
+  // the cursor colour (as it was, else the terminal's own with OSC 112), G0
+  // to ASCII, the default colours, the
   // cursor's shape (as it was, else the terminal's default with
   // ESC [ 0 SP q), the cursor shown.
   std::string restoreBytes() const;
@@ -44,6 +60,7 @@ class TerminalAnswers {
  private:
   std::optional<int> cursorStyle_;
   std::optional<std::string> cursorColour_;
+  std::optional<std::string> foreground_;
   bool complete_ = false;
 };
 

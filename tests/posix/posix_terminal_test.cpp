@@ -33,7 +33,7 @@ constexpr std::string_view EnterBytes = "\x1b]12;rgb:ff/ff/ff\a";
 constexpr std::string_view RestoreBytes = "\x1b]112\a\x1b(B\x1b[0m\x1b[0 q\x1b[?25h";
 // Asked of a terminal that is also the keyboard, before anything else is
 // written: the cursor's shape (DECRQSS), its colour, the device attributes.
-constexpr std::string_view Questions = "\x1bP$q q\x1b\\\x1b]12;?\a\x1b[c";
+constexpr std::string_view Questions = "\x1bP$q q\x1b\\\x1b]12;?\a\x1b]10;?\a\x1b[c";
 
 // The repaint after the first frame of `screen`.
 std::string repaintOf(const Screen& screen, CursorShape cursor) {
@@ -209,6 +209,19 @@ TEST_F(Pty, TheAnswersAreSetBackAtTheEndAndAreNoKeys) {
   EXPECT_EQ(terminal.readKey(true), (KeyEvent{Key::Character, 'b'}));
   terminal.restore();
   EXPECT_EQ(readAvailable(master_), "\x1b]12;rgb:1234/5678/9abc\a\x1b(B\x1b[0m\x1b[2 q\x1b[?25h");
+}
+
+// mlterm: no cursor colour told, the foreground told; the foreground is made
+// light as soon as the answers are in, and given back at the end.
+TEST_F(Pty, AForegroundAnswerWithoutACursorColourLightsTheCursor) {
+  PosixTerminal terminal(slave_, slave_, GlyphMode::Utf8);
+  terminal.present(someScreen(), CursorShape::Underline);
+  readUntil(master_, [](const std::string& t) { return t.ends_with("\x1b[?25h"); });
+  writeAll(master_, "\x1b]10;rgb:0000/0000/0000\x1b\\\x1bP1$r2 q\x1b\\\x1b[?63;1c" "k");
+  EXPECT_EQ(terminal.readKey(true), (KeyEvent{Key::Character, 'k'}));
+  EXPECT_EQ(readAvailable(master_), "\x1b]10;rgb:ff/ff/ff\a");
+  terminal.restore();
+  EXPECT_EQ(readAvailable(master_), "\x1b]10;rgb:0000/0000/0000\a\x1b]112\a\x1b(B\x1b[0m\x1b[2 q\x1b[?25h");
 }
 
 // Answers that come only as the run ends are read then, not left to the

@@ -8,8 +8,34 @@ namespace hiscat {
 namespace {
 
 TEST(TerminalAnswers, TheQuestionsInOrder) {
-  EXPECT_EQ(TerminalQuestions, "\x1bP$q q\x1b\\" "\x1b]12;?\a" "\x1b[c");
+  EXPECT_EQ(TerminalQuestions, "\x1bP$q q\x1b\\" "\x1b]12;?\a" "\x1b]10;?\a" "\x1b[c");
   EXPECT_EQ(ProgramCursorColour, "\x1b]12;rgb:ff/ff/ff\a");
+  EXPECT_EQ(ProgramForeground, "\x1b]10;rgb:ff/ff/ff\a");
+  EXPECT_EQ(TerminalAnswers().enterBytes(), ProgramCursorColour);
+}
+
+// A terminal that tells its foreground and not its cursor colour (mlterm,
+// which draws the cursor in that foreground): once every answer is in, the
+// foreground lights the cursor too, and comes back exactly at the end.
+TEST(TerminalAnswers, WithoutACursorColourTheForegroundLightsTheCursor) {
+  TerminalAnswers answers;
+  answers.take("\x1bP1$r2 q\x1b\\");
+  answers.take("\x1b]10;rgb:0000/0000/0000\x1b\\");
+  EXPECT_FALSE(answers.cursorByForeground());  // the cursor colour may still come
+  EXPECT_EQ(answers.restoreBytes(), "\x1b]112\a\x1b(B\x1b[0m\x1b[2 q\x1b[?25h");
+  answers.take("\x1b[?63;1;2c");
+  EXPECT_TRUE(answers.cursorByForeground());
+  EXPECT_EQ(answers.enterBytes(), "\x1b]12;rgb:ff/ff/ff\a\x1b]10;rgb:ff/ff/ff\a");
+  EXPECT_EQ(answers.restoreBytes(), "\x1b]10;rgb:0000/0000/0000\a\x1b]112\a\x1b(B\x1b[0m\x1b[2 q\x1b[?25h");
+
+  // Told the cursor colour too, the foreground is left alone.
+  TerminalAnswers both;
+  for (const char* report : {"\x1b]12;rgb:aaaa/aaaa/aaaa\a", "\x1b]10;rgb:0000/0000/0000\a", "\x1b[?62c"}) {
+    both.take(report);
+  }
+  EXPECT_FALSE(both.cursorByForeground());
+  EXPECT_EQ(both.enterBytes(), ProgramCursorColour);
+  EXPECT_EQ(both.restoreBytes(), "\x1b]12;rgb:aaaa/aaaa/aaaa\a\x1b(B\x1b[0m\x1b[0 q\x1b[?25h");
 }
 
 // Nothing answered: the terminal's own colour (OSC 112) and shape
