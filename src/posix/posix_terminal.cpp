@@ -360,8 +360,12 @@ void PosixTerminal::State::takeAnswers() {
   }
   if (!changed) return;
   publishRestoreBytes(answers);
-  // The restore bytes give the foreground back before it is changed.
-  if (!lit && answers.cursorByForeground() && shared.outputTouched && !restored) writeAll(ProgramForeground);
+  // The restore bytes give the foreground back before it is changed. The
+  // picture is drawn again with it, as mlterm draws a cursor in the new
+  // colour only where cells change.
+  if (!lit && answers.cursorByForeground() && shared.outputTouched && !restored) {
+    writeAll(std::string(ProgramForeground) + frames.repaint());
+  }
 }
 
 // Before the terminal is put back: answers still on their way are read now,

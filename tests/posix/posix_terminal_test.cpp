@@ -219,7 +219,7 @@ TEST_F(Pty, AForegroundAnswerWithoutACursorColourLightsTheCursor) {
   readUntil(master_, [](const std::string& t) { return t.ends_with("\x1b[?25h"); });
   writeAll(master_, "\x1b]10;rgb:0000/0000/0000\x1b\\\x1bP1$r2 q\x1b\\\x1b[?63;1c" "k");
   EXPECT_EQ(terminal.readKey(true), (KeyEvent{Key::Character, 'k'}));
-  EXPECT_EQ(readAvailable(master_), "\x1b]10;rgb:ff/ff/ff\a");
+  EXPECT_EQ(readAvailable(master_), "\x1b]10;rgb:ff/ff/ff\a" + repaintOf(someScreen(), CursorShape::Underline));
   terminal.restore();
   EXPECT_EQ(readAvailable(master_), "\x1b]10;rgb:0000/0000/0000\a\x1b]112\a\x1b(B\x1b[0m\x1b[2 q\x1b[?25h");
 }
