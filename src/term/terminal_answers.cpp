@@ -40,8 +40,14 @@ void TerminalAnswers::take(std::string_view report) {
     return;
   }
   // ESC ] 12 ; colour BEL (or ST).
+  // ESC ] 12 ; colour: the first answer is the colour at start, the second
+  // the colour after OSC 112.
   if (const std::string_view colour = stringBody(report, "\x1b]12;"); isColourSpecification(colour)) {
-    cursorColour_ = std::string(colour);
+    if (!cursorColour_) {
+      cursorColour_ = std::string(colour);
+    } else if (!colourAfterReset_) {
+      colourAfterReset_ = std::string(colour);
+    }
     return;
   }
   // ESC ] 10 ; colour BEL (or ST).
@@ -66,7 +72,7 @@ std::string TerminalAnswers::restoreBytes() const {
     bytes += *foreground_;
     bytes += '\a';
   }
-  if (cursorColour_) {
+  if (!resetsCursorColour()) {
     bytes += "\x1b]12;";
     bytes += *cursorColour_;
     bytes += '\a';

@@ -11,11 +11,19 @@
 namespace hiscat {
 
 // The cursor's shape (DECRQSS for DECSCUSR: ESC P $ q SP q ESC \), the
-// cursor's colour (OSC 12 ?), the default foreground (OSC 10 ?), then the
-// primary device attributes (ESC [ c). Terminals answer in order and nearly
-// every one answers the last, so when its answer is in no other is on its
-// way. Sent before the program sets a colour or shape of its own.
-inline constexpr std::string_view TerminalQuestions = "\x1bP$q q\x1b\\\x1b]12;?\x07\x1b]10;?\x07\x1b[c";
+// cursor's colour (OSC 12 ?), the default foreground (OSC 10 ?); then
+// whether the terminal knows OSC 112, which gives it its own cursor colour
+// back: the cursor colour set to a probe, reset with OSC 112 and asked
+// again; then the primary device attributes (ESC [ c). Terminals answer in
+// order and nearly every one answers the last, so when its answer is in no
+// other is on its way. Sent before the program sets a colour or shape of
+// its own, which follows at once.
+inline constexpr std::string_view TerminalQuestions =
+    "\x1bP$q q\x1b\\"
+    "\x1b]12;?\x07"
+    "\x1b]10;?\x07"
+    "\x1b]12;rgb:01/02/03\x07\x1b]112\x07\x1b]12;?\x07"
+    "\x1b[c";
 
 // The cursor colour the program draws with: light on its black cells, and
 // unlike the text's light grey, so a block cursor shows the character under
@@ -40,6 +48,13 @@ class TerminalAnswers {
   std::optional<int> cursorStyle() const { return cursorStyle_; }
   // The cursor's colour at start as the terminal wrote it (rgb:rrrr/gggg/bbbb).
   const std::optional<std::string>& cursorColour() const { return cursorColour_; }
+  // OSC 112 gave the terminal's colour back (the answer after it is the
+  // first one), or nothing was told: the end resets the colour with OSC 112,
+  // which also keeps a colour that follows the text's (xterm, alacritty).
+  // Otherwise (st) the end sets the colour told.
+  bool resetsCursorColour() const {
+    return !cursorColour_ || !colourAfterReset_ || colourAfterReset_ == cursorColour_;
+  }
   // The default foreground at start as the terminal wrote it.
   const std::optional<std::string>& foreground() const { return foreground_; }
   // Every answer is in, the cursor colour was not told and the foreground
@@ -51,8 +66,8 @@ class TerminalAnswers {
   std::string enterBytes() const;
 
   // Puts the terminal back: the foreground as it was where it was changed,
-  // the cursor colour (as it was, else the terminal's own with OSC 112), G0
-  // to ASCII, the default colours, the
+  // the cursor colour (its own with OSC 112 where that works or nothing was
+  // told, else as told), G0 to ASCII, the default colours, the
   // cursor's shape (as it was, else the terminal's default with
   // ESC [ 0 SP q), the cursor shown.
   std::string restoreBytes() const;
@@ -60,6 +75,7 @@ class TerminalAnswers {
  private:
   std::optional<int> cursorStyle_;
   std::optional<std::string> cursorColour_;
+  std::optional<std::string> colourAfterReset_;
   std::optional<std::string> foreground_;
   bool complete_ = false;
 };

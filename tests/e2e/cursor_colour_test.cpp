@@ -18,7 +18,7 @@
 namespace hiscat::e2e {
 namespace {
 
-constexpr char Questions[] = "\x1bP$q q\x1b\\\x1b]12;?\a\x1b]10;?\a\x1b[c";
+constexpr char Questions[] = "\x1bP$q q\x1b\\\x1b]12;?\a\x1b]10;?\a\x1b]12;rgb:01/02/03\a\x1b]112\a\x1b]12;?\a\x1b[c";
 constexpr char SetCursorColour[] = "\x1b]12;rgb:ff/ff/ff\a";
 constexpr char ResetCursorColour[] = "\x1b]112\a";
 
@@ -39,7 +39,7 @@ TEST(CursorColour, IsSetFirstAndGivenBackAtTheEnd) {
   EXPECT_EQ(count(output, Questions), 1u);
   EXPECT_EQ(count(output, SetCursorColour), 1u);
   EXPECT_TRUE(output.ends_with(std::string(ResetCursorColour) + "\x1b(B\x1b[0m\x1b[1 q\x1b[?25h"));
-  EXPECT_EQ(count(output, ResetCursorColour), 1u);
+  EXPECT_EQ(count(output, ResetCursorColour), 1u + 1u);  // the questions try it once
 }
 
 // A signal that ends the program gives the colour back from its handler.

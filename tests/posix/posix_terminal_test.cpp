@@ -33,7 +33,7 @@ constexpr std::string_view EnterBytes = "\x1b]12;rgb:ff/ff/ff\a";
 constexpr std::string_view RestoreBytes = "\x1b]112\a\x1b(B\x1b[0m\x1b[0 q\x1b[?25h";
 // Asked of a terminal that is also the keyboard, before anything else is
 // written: the cursor's shape (DECRQSS), its colour, the device attributes.
-constexpr std::string_view Questions = "\x1bP$q q\x1b\\\x1b]12;?\a\x1b]10;?\a\x1b[c";
+constexpr std::string_view Questions = "\x1bP$q q\x1b\\\x1b]12;?\a\x1b]10;?\a\x1b]12;rgb:01/02/03\a\x1b]112\a\x1b]12;?\a\x1b[c";
 
 // The repaint after the first frame of `screen`.
 std::string repaintOf(const Screen& screen, CursorShape cursor) {
@@ -204,7 +204,8 @@ TEST_F(Pty, TheAnswersAreSetBackAtTheEndAndAreNoKeys) {
   terminal.present(someScreen(), CursorShape::Underline);
   const std::string first = readUntil(master_, [](const std::string& t) { return t.ends_with("\x1b[?25h"); });
   EXPECT_TRUE(first.starts_with(std::string(Questions) + std::string(EnterBytes)));
-  writeAll(master_, "a\x1bP1$r2 q\x1b\\\x1b]12;rgb:1234/5678/9abc\x1b\\\x1b[?62;22cb");
+  writeAll(master_, "a\x1bP1$r2 q\x1b\\\x1b]12;rgb:1234/5678/9abc\x1b\\\x1b]12;rgb:0101/0202/0303\x1b\\"
+                    "\x1b[?62;22cb");
   EXPECT_EQ(terminal.readKey(true), (KeyEvent{Key::Character, 'a'}));
   EXPECT_EQ(terminal.readKey(true), (KeyEvent{Key::Character, 'b'}));
   terminal.restore();
