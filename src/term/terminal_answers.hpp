@@ -25,18 +25,19 @@ inline constexpr std::string_view TerminalQuestions =
     "\x1b]12;rgb:01/02/03\x07\x1b]112\x07\x1b]12;?\x07"
     "\x1b[c";
 
-// The cursor colour the program draws with: light on its black cells, and
-// unlike the text's light grey, so a block cursor shows the character under
-// it in terminals that draw that character in its own colour. A BEL-ended
+// The cursor colour the program draws with: an orange, light on its black
+// cells and unlike every text colour, so a block cursor shows the character
+// under it both where the character keeps its own colour (VTE) and where it
+// takes the cell's background (xterm). A BEL-ended
 // OSC string, which every terminal swallows (urxvt prints the \ of an
 // ESC \ ending after an OSC it does not know).
-inline constexpr std::string_view ProgramCursorColour = "\x1b]12;rgb:ff/ff/ff\x07";
+inline constexpr std::string_view ProgramCursorColour = "\x1b]12;rgb:ff/aa/00\x07";
 
 // For a terminal that draws its cursor in the default foreground and knows
-// no cursor colour (mlterm): that foreground made light, so the underline
-// shows on the black screen. Every cell the program draws has colours of its
+// no cursor colour (mlterm): that foreground made the cursor's orange, so
+// the underline shows on the black screen. Every cell the program draws has colours of its
 // own, so only the cursor changes.
-inline constexpr std::string_view ProgramForeground = "\x1b]10;rgb:ff/ff/ff\x07";
+inline constexpr std::string_view ProgramForeground = "\x1b]10;rgb:ff/aa/00\x07";
 
 class TerminalAnswers {
  public:

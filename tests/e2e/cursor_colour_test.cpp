@@ -19,7 +19,7 @@ namespace hiscat::e2e {
 namespace {
 
 constexpr char Questions[] = "\x1bP$q q\x1b\\\x1b]12;?\a\x1b]10;?\a\x1b]12;rgb:01/02/03\a\x1b]112\a\x1b]12;?\a\x1b[c";
-constexpr char SetCursorColour[] = "\x1b]12;rgb:ff/ff/ff\a";
+constexpr char SetCursorColour[] = "\x1b]12;rgb:ff/aa/00\a";
 constexpr char ResetCursorColour[] = "\x1b]112\a";
 
 std::size_t count(const std::string& text, const std::string& part) {

@@ -29,7 +29,7 @@ namespace {
 // The cursor colour set with the first bytes written, and put back first of
 // all; where nothing answered, by the terminal's own colour and shape. Each
 // OSC string ends with BEL, which every terminal swallows.
-constexpr std::string_view EnterBytes = "\x1b]12;rgb:ff/ff/ff\a";
+constexpr std::string_view EnterBytes = "\x1b]12;rgb:ff/aa/00\a";
 constexpr std::string_view RestoreBytes = "\x1b]112\a\x1b(B\x1b[0m\x1b[0 q\x1b[?25h";
 // Asked of a terminal that is also the keyboard, before anything else is
 // written: the cursor's shape (DECRQSS), its colour, the device attributes.
@@ -220,7 +220,7 @@ TEST_F(Pty, AForegroundAnswerWithoutACursorColourLightsTheCursor) {
   readUntil(master_, [](const std::string& t) { return t.ends_with("\x1b[?25h"); });
   writeAll(master_, "\x1b]10;rgb:0000/0000/0000\x1b\\\x1bP1$r2 q\x1b\\\x1b[?63;1c" "k");
   EXPECT_EQ(terminal.readKey(true), (KeyEvent{Key::Character, 'k'}));
-  EXPECT_EQ(readAvailable(master_), "\x1b]10;rgb:ff/ff/ff\a" + repaintOf(someScreen(), CursorShape::Underline));
+  EXPECT_EQ(readAvailable(master_), "\x1b]10;rgb:ff/aa/00\a" + repaintOf(someScreen(), CursorShape::Underline));
   terminal.restore();
   EXPECT_EQ(readAvailable(master_), "\x1b]10;rgb:0000/0000/0000\a\x1b]112\a\x1b(B\x1b[0m\x1b[2 q\x1b[?25h");
 }

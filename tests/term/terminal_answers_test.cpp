@@ -11,8 +11,8 @@ namespace {
 TEST(TerminalAnswers, TheQuestionsInOrder) {
   EXPECT_EQ(TerminalQuestions, "\x1bP$q q\x1b\\" "\x1b]12;?\a" "\x1b]10;?\a"
                                "\x1b]12;rgb:01/02/03\a" "\x1b]112\a" "\x1b]12;?\a" "\x1b[c");
-  EXPECT_EQ(ProgramCursorColour, "\x1b]12;rgb:ff/ff/ff\a");
-  EXPECT_EQ(ProgramForeground, "\x1b]10;rgb:ff/ff/ff\a");
+  EXPECT_EQ(ProgramCursorColour, "\x1b]12;rgb:ff/aa/00\a");
+  EXPECT_EQ(ProgramForeground, "\x1b]10;rgb:ff/aa/00\a");
   EXPECT_EQ(TerminalAnswers().enterBytes(), ProgramCursorColour);
 }
 
@@ -27,7 +27,7 @@ TEST(TerminalAnswers, WithoutACursorColourTheForegroundLightsTheCursor) {
   EXPECT_EQ(answers.restoreBytes(), "\x1b]112\a\x1b(B\x1b[0m\x1b[2 q\x1b[?25h");
   answers.take("\x1b[?63;1;2c");
   EXPECT_TRUE(answers.cursorByForeground());
-  EXPECT_EQ(answers.enterBytes(), "\x1b]12;rgb:ff/ff/ff\a\x1b]10;rgb:ff/ff/ff\a");
+  EXPECT_EQ(answers.enterBytes(), "\x1b]12;rgb:ff/aa/00\a\x1b]10;rgb:ff/aa/00\a");
   EXPECT_EQ(answers.restoreBytes(), "\x1b]10;rgb:0000/0000/0000\a\x1b]112\a\x1b(B\x1b[0m\x1b[2 q\x1b[?25h");
 
   // Told the cursor colour too, the foreground is left alone.
