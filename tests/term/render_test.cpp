@@ -116,7 +116,7 @@ TEST(Render, TheFirstClearBlanksTheWholeWindow) {
   EXPECT_TRUE(first.starts_with("\x1b[?25l\x1b[0m\x1b[2J")) << first;
   emulator.play(first);
   expectShows(emulator, screen, '#');
-  for (const auto [row, column] : {std::pair{26, 1}, std::pair{1, 81}}) {
+  for (const auto& [row, column] : {std::pair{26, 1}, std::pair{1, 81}}) {
     const VTermScreenCell outside = emulator.cell(row, column);
     EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&outside.bg)) << "row " << row << ", column " << column;
   }
