@@ -319,7 +319,13 @@ std::string Renderer::paintAll(const Screen& wanted, CursorShape cursor, Paint p
   writer.bytes() += HideCursor;
   // Another program may have left G0 switched when we lost the picture.
   if (mode_ == GlyphMode::DecGraphics) writer.bytes() += AsciiCharset;
-  if (wanted.clearCount() != 0) writer.bytes() += EraseWindow;
+  // Once: after it the program alone writes to the window, and never
+  // outside its screen; a repaint clears again what the terminal may have
+  // moved there.
+  if (wanted.clearCount() != 0) {
+    writer.bytes() += EraseWindow;
+    windowErased_ = true;
+  }
   if (paint == Paint::Repaint) writer.moveAbsolutely();
   for (int row = 1; row <= Screen::Rows; ++row) writer.sendRow(row, nullptr);
   writer.finish(shownCursorOf(wanted), cursor);
@@ -333,7 +339,7 @@ std::string Renderer::paintAll(const Screen& wanted, CursorShape cursor, Paint p
 }
 
 std::string Renderer::frame(const Screen& wanted, CursorShape cursor) {
-  if (!shown_ || wanted.clearCount() != shown_->clearCount()) return paintAll(wanted, cursor, Paint::Fresh);
+  if (!shown_ || (!windowErased_ && wanted.clearCount() != 0)) return paintAll(wanted, cursor, Paint::Fresh);
   FrameWriter writer(mode_, wanted);
   writer.startFrom(state_);
   for (int row = 1; row <= Screen::Rows; ++row) writer.sendRow(row, &*shown_);

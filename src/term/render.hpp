@@ -5,10 +5,11 @@
 // from the ones the terminal shows, then puts the cursor at the model's
 // cursor and shows it in its shape unless it is hidden; it carries the
 // cursor's place, the pen and the cursor's state from frame to frame and
-// sends only what changed. A frame after the screen was cleared clears the
-// terminal's whole window first (in the default colours), so that a larger
-// terminal keeps no old text beside or below the screen; nothing else is
-// ever sent outside the 80 x 25 cells at the top left of the terminal.
+// sends only what changed. The first frame after the screen was cleared
+// clears the terminal's whole window first (in the default colours), so that
+// a larger terminal keeps no old text beside or below the screen; nothing
+// else is ever sent outside the 80 x 25 cells at the top left of the
+// terminal, so the window stays clear there.
 //
 // Few bytes, for slow links: a move is relative when that is shorter, a few
 // unchanged cells between two changed ones are sent again when that is
@@ -84,6 +85,7 @@ class Renderer {
   std::optional<Screen> shown_;
   TerminalState state_;
   CursorShape shownCursor_ = CursorShape::Hidden;
+  bool windowErased_ = false;  // the whole window has been cleared
 };
 
 }  // namespace hiscat

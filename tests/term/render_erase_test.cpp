@@ -91,7 +91,7 @@ class WideEmulator : public VtermEmulator {
 };
 
 // A plot in colours, then a closing screen of a few lines on blue, then an
-// edit of it: a frame after a clear blanks the whole window, any other
+// edit of it: the first frame blanks the whole window, every later one
 // leaves the cells outside 80 x 25 alone (an erase stops at column 80), and
 // each shows every known cell in its colours.
 TEST(RenderErase, ErasesStayInsideTheScreenAndTakeThePensColours) {
@@ -116,7 +116,6 @@ TEST(RenderErase, ErasesStayInsideTheScreenAndTakeThePensColours) {
   for (const GlyphMode mode : {GlyphMode::Utf8, GlyphMode::DecGraphics}) {
     WideEmulator emulator;
     Renderer renderer(mode);
-    std::uint64_t clears = 0;
     for (const Screen* screen : {&plot, &closing, &edited}) {
       // Outside 80 x 25 filled again: what the frame leaves there shows.
       for (int row = 1; row <= WideEmulator::Rows; ++row) {
@@ -124,8 +123,7 @@ TEST(RenderErase, ErasesStayInsideTheScreenAndTakeThePensColours) {
         emulator.play("\x1b[" + std::to_string(row) + ";" + std::to_string(from) + "H" +
                       std::string(static_cast<std::size_t>(WideEmulator::Columns + 1 - from), '#'));
       }
-      const bool clearsWindow = screen->clearCount() != clears;
-      clears = screen->clearCount();
+      const bool clearsWindow = screen == &plot;
       const std::string bytes = renderer.frame(*screen, CursorShape::Hidden);
       EXPECT_NE(bytes.find(screen == &edited ? "\x1b[61X" : "\x1b[80X"), std::string::npos);
       emulator.play(bytes);

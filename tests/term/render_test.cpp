@@ -121,8 +121,7 @@ TEST(Render, TheFirstClearBlanksTheWholeWindow) {
     EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&outside.bg)) << "row " << row << ", column " << column;
   }
 
-  // A frame without a clear leaves the window outside alone; the next clear
-  // blanks it again.
+  // Later frames, cleared again or not, send nothing outside the screen.
   for (int row = 1; row <= Emulator::Rows; ++row) emulator.play("\x1b[" + std::to_string(row) + ";81H#");
   screen.moveTo(24, 1);
   screen.writeText(std::string(80, 'z'));
@@ -133,8 +132,10 @@ TEST(Render, TheFirstClearBlanksTheWholeWindow) {
   emulator.play(edit);
   for (int row = 1; row <= Emulator::Rows; ++row) EXPECT_EQ(emulator.glyph(row, 81), U'#') << "row " << row;
   screen.clearScreen();
-  emulator.play(renderer.frame(screen, CursorShape::Hidden));
-  expectShows(emulator, screen, '#');
+  const std::string cleared = renderer.frame(screen, CursorShape::Hidden);
+  EXPECT_EQ(cleared.find("\x1b[2J"), std::string::npos);
+  emulator.play(cleared);
+  for (int row = 1; row <= Emulator::Rows; ++row) EXPECT_EQ(emulator.glyph(row, 81), U'#') << "row " << row;
 }
 
 TEST(Render, NoControlByteIsSentAsACharacter) {
