@@ -60,6 +60,7 @@ struct SignalShared {
   std::atomic<int> restoreInForce{0};
 };
 static_assert(std::atomic<bool>::is_always_lock_free);
+static_assert(std::atomic<int>::is_always_lock_free);
 
 SignalShared shared;
 std::atomic<bool> instanceExists{false};
@@ -211,13 +212,13 @@ void PosixTerminal::State::leaveRawMode() {
 void PosixTerminal::State::writeAll(std::string_view bytes) {
   if (bytes.empty()) return;
   // The first escape bytes since the terminal was last put back take the
-  // cursor colour along, in the same write; plain text needs no putting back.
+  // cursor colour along (see TerminalAnswers::enterBytes), in the same write,
+  // after the questions the first time: some terminals (urxvt, mlterm) draw
+  // the cursor in their default foreground, which may be black, and the
+  // screen is painted black. The Linux console, since 3.15, takes ESC ] and a
+  // digit as the start of an OSC string and drops it. Plain text needs no
+  // putting back.
   std::string withEnter;
-  // Before the first frame: the program's cursor colour (see
-  // TerminalAnswers::enterBytes). Some terminals (urxvt, mlterm) draw the
-  // cursor in their default foreground, which may be black, and the screen
-  // is painted black. The Linux console, since 3.15, takes ESC ] and a digit
-  // as the start of an OSC string and drops it.
   if (escapes && !shared.outputTouched.exchange(true)) {
     withEnter.append(questions()).append(answers.enterBytes()).append(bytes);
     bytes = withEnter;
