@@ -159,18 +159,6 @@ bool DataReader::isBlankLine(std::string_view line) {
   return true;
 }
 
-// A carriage return ends a line unless it follows a line feed of the line's
-// own text. A line feed ends a line in a file whose first line end, the
-// first CR or LF byte of the data, is a line feed; in any other file it is
-// part of the text. The caller has the byte, a CR or an LF, at hand.
-inline bool DataReader::endsLine(int byte, bool afterLineFeed) {
-  if (lineEnds_ == LineEnds::Undecided) {
-    lineEnds_ = byte == LineFeed ? LineEnds::LineFeed : LineEnds::CarriageReturn;
-  }
-  if (byte == CarriageReturn) return !afterLineFeed;
-  return lineEnds_ == LineEnds::LineFeed;
-}
-
 // Takes the line end at hand: a carriage return takes one line feed after
 // it along.
 inline void DataReader::takeLineEnd(int byte) {
@@ -192,7 +180,7 @@ int DataReader::lookPastBlanks(bool takeLineEnds) {
     }
     if (byte == 0 || byte == Blank || byte == Tab) {
       skip();
-    } else if ((byte == CarriageReturn || byte == LineFeed) && endsLine(byte, false)) {
+    } else if (byte == CarriageReturn || byte == LineFeed) {
       if (!takeLineEnds) return -1;
       takeLineEnd(byte);
     } else {
@@ -209,26 +197,20 @@ std::optional<int> DataReader::lineOfNextRow() {
 
 bool DataReader::moreOnLine() { return lookPastBlanks(false) >= 0; }
 
+// A line ends at CR LF, at a lone CR and at a lone LF.
 std::string_view DataReader::nextLine() {
   startText();
-  bool afterLineFeed = false;
   for (;;) {
     const std::size_t end = lineRunEnd();
     if (end != position_) {
       keep(position_, end);
       position_ = end;
-      afterLineFeed = false;
     }
     const int byte = peek();
     if (byte < 0) break;
     if (byte == CarriageReturn || byte == LineFeed) {
-      if (endsLine(byte, afterLineFeed)) {
-        takeLineEnd(byte);
-        break;
-      }
-      keep(position_, position_ + 1);
-      skip();
-      afterLineFeed = byte == LineFeed;
+      takeLineEnd(byte);
+      break;
     }
   }
   return finishText();
@@ -244,15 +226,14 @@ inline void DataReader::skipAfterBlank() {
   }
   if (next == Comma) {
     skip();
-  } else if ((next == CarriageReturn || next == LineFeed) && endsLine(next, false)) {
+  } else if (next == CarriageReturn || next == LineFeed) {
     takeLineEnd(next);
   }
 }
 
 // Blanks and tabs before a field are skipped. A field runs up to a comma, a
 // blank or tab, a line end or the end of data; the separator is taken
-// along. A line feed that ends no line stays in the text, and a carriage
-// return right after it is dropped without ending the field.
+// along.
 std::string_view DataReader::nextField() {
   startText();
   int byte = peek();
@@ -261,13 +242,11 @@ std::string_view DataReader::nextField() {
     byte = peek();
   }
   if (byte < 0) raiseFailure(FailureNumber::InputPastEndOfFile);
-  bool afterLineFeed = false;
   for (;;) {
     const std::size_t end = runEnd(FieldBreaks);
     if (end != position_) {
       keep(position_, end);
       position_ = end;
-      afterLineFeed = false;
     }
     switch (byte = peek()) {
       case -1:
@@ -282,19 +261,8 @@ std::string_view DataReader::nextField() {
         return finishText();
       case CarriageReturn:
       case LineFeed:
-        if (endsLine(byte, afterLineFeed)) {
-          takeLineEnd(byte);
-          return finishText();
-        }
-        if (byte == CarriageReturn) {
-          skip();  // dropped
-          afterLineFeed = false;
-        } else {
-          keep(position_, position_ + 1);
-          skip();
-          afterLineFeed = true;
-        }
-        continue;
+        takeLineEnd(byte);
+        return finishText();
       default:
         continue;  // more text after NULs or in the next block
     }

@@ -139,12 +139,22 @@ std::string noteWords(const DataNote& note, PlotKind kind) {
       return place + "not read, nor any line after it: the blank line " + std::to_string(note.detail) +
              " ends the rows";
     case DataNote::Kind::RowsPastLimit:
-      return place + "not read, nor any line after it: only the first 1500 rows are read";
+      return place + "not read, nor any line after it: only the first " + std::to_string(note.detail) +
+             " rows are read";
     case DataNote::Kind::FieldsOnLine:
       return place + counted(note.detail, "number") + ", and " + reads;
     case DataNote::Kind::FieldsLeftOnLine:
       return place + "only " + counted(note.detail, "number") + " of this line " + (note.detail == 1 ? "was" : "were") +
              " read; the rest was not";
+    case DataNote::Kind::HeaderReadAsZero:
+      return place + quoted(note.text) + " read as 0 (a header? -H leaves it out)";
+    case DataNote::Kind::HeaderLeftOut:
+      return place + quoted(note.text) + " holds no number and was left out (a header? -H says so)";
+    case DataNote::Kind::NoField:
+      return place + "no field " + std::to_string(note.detail) + "; " + counted(note.lines, "line") + " left out";
+    case DataNote::Kind::FieldWithoutNumber:
+      return place + "field " + std::to_string(note.detail) + ", " + quoted(note.text) + ", holds no number; " +
+             counted(note.lines, "line") + " left out";
   }
   return place + "read, but probably not as meant";
 }

@@ -22,8 +22,7 @@ constexpr std::array<std::pair<int, int>, 18> SideRuns{{
 }};
 
 // Every value of the column becomes 0 to 10 between the range's ends. All
-// values equal (within the scan start values) is 0/0 and fails here, before
-// anything is drawn.
+// values equal is 0/0 and fails here, before anything is drawn.
 void rescale(Column& column, int count, const ValueRange& range) {
   for (int i = 1; i <= count; ++i) {
     const Extended offset = static_cast<Extended>(column[i]) - range.min;
@@ -32,16 +31,23 @@ void rescale(Column& column, int count, const ValueRange& range) {
   }
 }
 
+// Bin 1 takes the values below 1, bin k the values from k - 1 up to k, and
+// the last bin those from BinCount - 1 on. Counts cannot overflow: there
+// are fewer rows than an int holds.
 void countBins(RunState& state) {
-  for (int k = 1; k <= BinCount; ++k) state.bins[k] = 0;
-  for (int i = 1; i <= state.data.rowCount; ++i) {
+  std::array<std::int32_t, BinCount> counts{};
+  const int rows = state.data.rowCount;
+  for (int i = 1; i <= rows; ++i) {
     const float v = state.data.xColumn[i];
-    if (v < 1) state.bins[1] = addInteger(state.bins[1], 1);
-    for (int k = 2; k <= BinCount - 1; ++k) {
-      if (v >= k - 1 && v < k) state.bins[k] = addInteger(state.bins[k], 1);
+    int bin = 1;
+    if (v >= BinCount - 1) {
+      bin = BinCount;
+    } else if (v >= 1) {
+      bin = static_cast<int>(v) + 1;
     }
-    if (v >= BinCount - 1) state.bins[BinCount] = addInteger(state.bins[BinCount], 1);
+    ++counts[static_cast<std::size_t>(bin - 1)];
   }
+  for (int k = 1; k <= BinCount; ++k) state.bins[k] = counts[static_cast<std::size_t>(k - 1)];
 }
 
 // Counts become the rows of the bar tops; no rows at all is 0/0 here.
@@ -51,7 +57,9 @@ void computeBarTops(RunState& state) {
     if (state.bins[k] > state.highestBin) state.highestBin = state.bins[k];
   }
   for (int k = 1; k <= BinCount; ++k) {
-    const Extended scaled = multiplyInteger(state.bins[k], BarSpan);
+    // Exact in Extended for any count; the same product as 16-bit
+    // arithmetic gives for the default rows.
+    const Extended scaled = static_cast<Extended>(state.bins[k]) * BarSpan;
     state.bins[k] = roundToInteger(BarBottomRow - divide(scaled, state.highestBin));
   }
 }
