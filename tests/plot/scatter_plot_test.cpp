@@ -57,8 +57,8 @@ TEST_F(ScatterPlotTest, PointsLandInTheirCells) {
   const std::vector<Case> cases = {
       {"corners", {{0, 0}, {1, 1}}, {{22, 3}, {3, 53}}},
       {"falling", {{10, -5}, {-10, 5}}, {{22, 53}, {3, 3}}},
-      // The minima keep their start value 1E+11, so the point is the maximum.
-      {"above the scan start", {{5E+11f, 5E+11f}}, {{3, 53}}},
+      // Values beyond 1E+11 keep their own ranges.
+      {"above 1E+11", {{2E+11f, 5E+11f}, {3E+11f, 6E+11f}}, {{22, 3}, {3, 53}}},
       {"quarter", {{0, 0}, {1, 1}, {4, 4}}, {{22, 3}, {17, 16}, {3, 53}}},
   };
   for (const Case& c : cases) {
