@@ -24,10 +24,14 @@ constexpr std::array<std::pair<int, int>, 18> SideRuns{{
 // Every value of the column becomes 0 to 10 between the range's ends. All
 // values equal is 0/0 and fails here, before anything is drawn.
 void rescale(Column& column, int count, const ValueRange& range) {
+  const Extended width = static_cast<Extended>(range.max) - range.min;
+  if (count < 1) return;
+  if (width == 0) divide(static_cast<Extended>(column[1]) - range.min, width);  // fails
+  // The range holds every value, so each quotient lies in 0..1 and neither
+  // the division nor the store can fail: they are done directly.
   for (int i = 1; i <= count; ++i) {
     const Extended offset = static_cast<Extended>(column[i]) - range.min;
-    const Extended width = static_cast<Extended>(range.max) - range.min;
-    column[i] = storeSingle(divide(offset, width) * 10);
+    column[i] = static_cast<float>(offset / width * 10);
   }
 }
 
