@@ -470,9 +470,47 @@ std::optional<float> finish(const NumberScanner& scanner, float value, bool digi
   return finish(scanner, value, digits, rules, findings);
 }
 
+// The common field of a data file, digits with an optional sign and point
+// and nothing else, with at most 15 digits: its value is the one the
+// shortcut of decimalValue gives (the digits are below 2^53, the exponent
+// within 10^15), computed without the scanner. nullopt for any other text.
+std::optional<float> plainDecimal(std::string_view text) {
+  constexpr std::size_t MostDigits = 15;
+  if (!DoubleOperationsRoundOnce || text.empty() || text.size() > MostDigits + 2) return std::nullopt;
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  const bool negative = *at == '-';
+  if (negative || *at == '+') ++at;
+  std::uint64_t digits = 0;
+  std::size_t count = 0;
+  std::size_t afterPoint = 0;
+  bool point = false;
+  for (; at != end; ++at) {
+    const unsigned digit = static_cast<unsigned char>(*at) - unsigned{'0'};
+    if (digit < 10) {
+      digits = digits * 10 + digit;
+      ++count;
+      afterPoint += point ? 1 : 0;
+    } else if (*at == '.' && !point) {
+      point = true;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (count == 0 || count > MostDigits) return std::nullopt;
+  if (digits == 0) return 0.0f;
+  const auto whole = static_cast<double>(digits);
+  const float single = static_cast<float>(whole / ExactPowersOfTen[afterPoint]);
+  return negative ? -single : single;
+}
+
 }  // namespace
 
 std::optional<float> parseNumber(std::string_view text, NumberRules rules, NumberFindings* findings) {
+  if (const std::optional<float> plain = plainDecimal(text)) {
+    if (findings != nullptr) *findings = NumberFindings{true, false};
+    return plain;
+  }
   NumberScanner scanner(text);
   const int first = scanner.peek();
   if (first == '&') return parseBasedInteger(text, rules, findings);

@@ -34,19 +34,18 @@ class FieldTally {
       notes_->reading.text.clear();
     }
   }
-  // The field's text, before its number is read from it.
+  // The text of the field whose number failed.
   void fieldText(std::string_view text) {
     if (notes_ != nullptr) notes_->reading.text.assign(text);
   }
-  void fieldRead(const NumberFindings& findings) {
+  void fieldRead(const NumberFindings& findings, std::string_view text) {
     if (notes_ == nullptr) return;
     ++notes_->reading.numbersRead;
     if (!findings.digits) {
       const bool header = line_ == 1 && notes_->headerLike;
-      notes_->add({header ? DataNote::Kind::HeaderReadAsZero : DataNote::Kind::NoNumber, line_, 0,
-                   notes_->reading.text});
+      notes_->add({header ? DataNote::Kind::HeaderReadAsZero : DataNote::Kind::NoNumber, line_, 0, std::string(text)});
     } else if (findings.textAfter) {
-      notes_->add({DataNote::Kind::TextAfterNumber, line_, 0, notes_->reading.text});
+      notes_->add({DataNote::Kind::TextAfterNumber, line_, 0, std::string(text)});
     }
   }
   // After the last field: the last line was read whole if the reader has
@@ -93,11 +92,17 @@ void withdrawUnreadRowsNote(DataNotes& notes, int lastLineRead) {
 float readNumber(DataReader& in, FieldTally& tally) {
   tally.startField(in.line());
   const std::string_view text = in.nextField();
-  tally.fieldText(text);
   NumberFindings findings;
-  const std::optional<float> value = parseNumber(text, NumberRules::File, &findings);
-  if (!value) raiseFailure(FailureNumber::TypeMismatch);
-  tally.fieldRead(findings);
+  std::optional<float> value;
+  // The field's text is kept for the report only when it is needed.
+  try {
+    value = parseNumber(text, NumberRules::File, &findings);
+    if (!value) raiseFailure(FailureNumber::TypeMismatch);
+  } catch (const Failure&) {
+    tally.fieldText(text);
+    throw;
+  }
+  tally.fieldRead(findings, text);
   return *value;
 }
 
