@@ -152,13 +152,6 @@ inline std::string_view DataReader::finishText() {
 
 // ---- Lines and fields -------------------------------------------------------
 
-bool DataReader::isBlankLine(std::string_view line) {
-  for (const char c : line) {
-    if (c != Blank && c != Tab) return false;
-  }
-  return true;
-}
-
 // Takes the line end at hand: a carriage return takes one line feed after
 // it along.
 inline void DataReader::takeLineEnd(int byte) {
@@ -199,6 +192,16 @@ bool DataReader::moreOnLine() { return lookPastBlanks(false) >= 0; }
 
 // A line ends at CR LF, at a lone CR and at a lone LF.
 std::string_view DataReader::nextLine() {
+  // Most lines are text up to an LF, inside the block, with more data after
+  // it: handed out in place at once.
+  const std::size_t lineEnd = lineRunEnd();
+  if (lineEnd - position_ <= MaxTextLength && lineEnd + 1 < block_.size() && block_[lineEnd] == LineFeed &&
+      block_[lineEnd + 1] != 0) {
+    const std::string_view line = block_.substr(position_, lineEnd - position_);
+    position_ = lineEnd + 1;
+    ++line_;
+    return line;
+  }
   startText();
   for (;;) {
     const std::size_t end = lineRunEnd();
@@ -235,6 +238,20 @@ inline void DataReader::skipAfterBlank() {
 // blank or tab, a line end or the end of data; the separator is taken
 // along.
 std::string_view DataReader::nextField() {
+  // Most fields are a number up to an LF or a comma, inside the block, with
+  // more data after it: handed out in place at once.
+  if (position_ != block_.size() && !FieldBreaks.holds(block_[position_])) {
+    const std::size_t fieldEnd = runEnd(FieldBreaks);
+    if (fieldEnd - position_ <= MaxTextLength && fieldEnd + 1 < block_.size() && block_[fieldEnd + 1] != 0) {
+      const char separator = block_[fieldEnd];
+      if (separator == LineFeed || separator == Comma) {
+        const std::string_view field = block_.substr(position_, fieldEnd - position_);
+        position_ = fieldEnd + 1;
+        if (separator == LineFeed) ++line_;
+        return field;
+      }
+    }
+  }
   startText();
   int byte = peek();
   while (byte == Blank || byte == Tab) {

@@ -35,7 +35,12 @@ class DataReader {
   // The next line's text, its line end taken. Not at the end of data.
   std::string_view nextLine();
   // A line holding nothing but blanks and tabs ends the rows.
-  static bool isBlankLine(std::string_view line);
+  static bool isBlankLine(std::string_view line) {
+    for (const char c : line) {
+      if (c != ' ' && c != '\t') return false;
+    }
+    return true;
+  }
 
   // The line the reader stands on: 1, and one more for each line end taken.
   int line() const { return line_; }

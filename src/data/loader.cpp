@@ -93,17 +93,16 @@ float readNumber(DataReader& in, FieldTally& tally) {
   tally.startField(in.line());
   const std::string_view text = in.nextField();
   NumberFindings findings;
-  std::optional<float> value;
+  float value = 0.0f;
   // The field's text is kept for the report only when it is needed.
   try {
-    value = parseNumber(text, NumberRules::File, &findings);
-    if (!value) raiseFailure(FailureNumber::TypeMismatch);
+    value = parseFileNumber(text, &findings);
   } catch (const Failure&) {
     tally.fieldText(text);
     throw;
   }
   tally.fieldRead(findings, text);
-  return *value;
+  return value;
 }
 
 // The rows a run may keep, and whether running past them is an error: with

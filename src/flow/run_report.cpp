@@ -29,7 +29,12 @@ std::string shortened(std::string_view text) {
   if (text.size() <= LongestQuote) return std::string(text);
   return std::string(text.substr(0, LongestQuote)) + "…";
 }
-std::string quoted(std::string_view text) { return "\"" + shortened(text) + "\""; }
+std::string quoted(std::string_view text) {
+  std::string words(1, '"');
+  words += shortened(text);
+  words += '"';
+  return words;
+}
 
 std::string bracketed(FailureNumber number) { return " (" + std::string(failureMessage(number)) + ")"; }
 
