@@ -16,8 +16,10 @@ constexpr int BinCount = 10;
 // Where the plot path stands, kept by its steps as they go so that a failure
 // can be told in plain words. Only the run's reports read it.
 struct RunStep {
-  enum class Stage { Loading, Transforming, Plotting };
+  enum class Stage { Loading, Answering, Transforming, Plotting };
   Stage stage = Stage::Loading;
+  // Answering: a transform given on the command line for a menu the run
+  // does not offer; transform is the option as written and axis its axis.
   // Transforming: the transform's label ("log(x)", "x^40"), its axis (0 for
   // x, 1 for y), whether it is a power, and the row at which it stands.
   std::string transform;
@@ -56,6 +58,9 @@ struct RunState {
   RowArray<std::int16_t> cellColumn;
   RowArray<std::int16_t> cellRow;
   RunStep step;
+  // The result panel waits for its key; not when a plot described on the
+  // command line goes to a file or a pipe.
+  bool panelWaits = true;
 };
 
 }  // namespace hiscat

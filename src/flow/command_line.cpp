@@ -69,12 +69,13 @@ std::optional<AxisTransform> transformNamed(std::string_view text) {
   return std::nullopt;
 }
 
-// One character, or \t for a tab; never one that can stand in a number.
+// One character, or \t for a tab; never one that can stand in a number:
+// digits, sign, point, exponent letter, the & of &H and &O, or a quote.
 std::optional<char> delimiterNamed(std::string_view text) {
   if (text == "\\t") return '\t';
   if (text.size() != 1) return std::nullopt;
   const char c = text.front();
-  if (std::string_view("0123456789+-.\"\r\n").find(c) != std::string_view::npos || c == '\0') return std::nullopt;
+  if (std::string_view("0123456789+-.EeDd&\"\r\n").find(c) != std::string_view::npos || c == '\0') return std::nullopt;
   return c;
 }
 
@@ -83,7 +84,11 @@ class Parser {
   std::optional<UsageError> error;
 
   void option(const OptionSpec& spec, std::string_view value, CommandLine& line) {
-    const std::string written = "--" + std::string(spec.longName) + (spec.takesValue ? "=" + std::string(value) : "");
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on a
+    // literal + string temporary here.
+    std::string written = "--";
+    written.append(spec.longName);
+    if (spec.takesValue) written.append("=").append(value);
     const auto index = static_cast<std::size_t>(spec.id);
     if (seen_[index]) return fail("option --" + std::string(spec.longName) + " given twice");
     seen_[index] = true;

@@ -77,7 +77,8 @@ void runProgram(Console& console, FileOpener& files, const CommandLine& commandL
   console.setColors(LightGrey, Black);
   if (commandLine.help) showHelpScreen(console);
   const std::string_view rawTail = commandLine.tail;
-  if (commandTail(rawTail).empty()) {
+  const bool fileNamed = !commandTail(rawTail).empty();
+  if (!fileNamed) {
     askFileName(console, state);
   } else {
     // Opened as typed: a Linux file system tells letter case apart. The
@@ -85,9 +86,19 @@ void runProgram(Console& console, FileOpener& files, const CommandLine& commandL
     state.fileName = std::string(tailAsTyped(rawTail));
     if (shownTail != rawTail) state.shownName = std::string(tailAsTyped(shownTail));
   }
-  const PlotKind kind = askPlotKind(console, state);
-  runPlotPath(console, state, kind, files);
-  showClosingScreen(console, dataNoteLines(state, kind, files.systemName(state.fileName)));
+  const PlotKind kind =
+      commandLine.plotKind ? answeredPlotKind(state, *commandLine.plotKind) : askPlotKind(console, state);
+  // A plot described on the command line whose screens nobody watches: the
+  // menus left unanswered take Enter, and with the file named the run ends
+  // at the panel, which is then the one screen written.
+  const bool unwatched = commandLine.plotKind && !console.outputIsTerminal();
+  state.panelWaits = !(unwatched && fileNamed);
+  const TransformAnswers answers{
+      {commandLine.xTransform, commandLine.xOptionText}, {commandLine.yTransform, commandLine.yOptionText}, unwatched};
+  runPlotPath(console, state, kind, files, answers);
+  std::vector<std::string> notes = dataNoteLines(state, kind, files.systemName(state.fileName));
+  if (!state.panelWaits) endProgram(ExitEnded, std::move(notes));
+  showClosingScreen(console, std::move(notes));
 }
 
 void askFileName(Console& console, RunState& state) {
@@ -109,7 +120,15 @@ PlotKind askPlotKind(Console& console, RunState& state) {
   }
 }
 
-void runPlotPath(Console& console, RunState& state, PlotKind kind, FileOpener& files) {
+// The plot menu's answer given on the command line, as if typed there.
+PlotKind answeredPlotKind(RunState& state, PlotKind kind) {
+  for (std::size_t k = 0; k < PlotKinds.size(); ++k) {
+    if (PlotKinds[k].kind == kind) state.menuAnswer = std::to_string(k + 1);
+  }
+  return kind;
+}
+
+void runPlotPath(Console& console, RunState& state, PlotKind kind, FileOpener& files, const TransformAnswers& answers) {
   // The failure trap: armed before the file is opened, never disarmed.
   FailureNumber number = FailureNumber::OutOfMemory;
   std::string detail;
@@ -117,7 +136,7 @@ void runPlotPath(Console& console, RunState& state, PlotKind kind, FileOpener& f
     state.step.stage = RunStep::Stage::Loading;
     BreakCheckedFiles breakableFiles(files, console);
     loadData(state, kind, breakableFiles);
-    offerTransforms(console, state, kind);
+    offerTransforms(console, state, kind, answers);
     state.step.stage = RunStep::Stage::Plotting;
     drawPlot(console, state, kind);
     return;

@@ -9,6 +9,9 @@
 //                      file prompt's answer h
 //   closing screen  0  showClosingScreen, after the result panel's key; its
 //                      lines are the data notes (run_report.hpp)
+//   plot written    0  runProgram, after the result panel of a plot described
+//                      on the command line (-p and a file) whose output is
+//                      no terminal: no key, no closing screen; the data notes
 //   failure trap    2  reportFailure, from runPlotPath's trap; its line says
 //                      what failed (run_report.hpp)
 //   break key       0  Console::breakProgram (console/console.cpp), reached
@@ -26,6 +29,7 @@
 #include "console/console.hpp"
 #include "data/byte_source.hpp"
 #include "data/run_state.hpp"
+#include "transform/axis_transform.hpp"
 
 namespace hiscat {
 struct CommandLine;
@@ -54,7 +58,9 @@ std::string versionLine();
 
 void askFileName(Console& console, RunState& state);
 PlotKind askPlotKind(Console& console, RunState& state);
-void runPlotPath(Console& console, RunState& state, PlotKind kind, FileOpener& files);
+PlotKind answeredPlotKind(RunState& state, PlotKind kind);
+void runPlotPath(Console& console, RunState& state, PlotKind kind, FileOpener& files,
+                 const TransformAnswers& answers = {});
 [[noreturn]] void reportFailure(Console& console, const RunState& state, std::string errorLine);
 [[noreturn]] void showClosingScreen(Console& console, std::vector<std::string> notes = {});
 [[noreturn]] void showHelpScreen(Console& console);

@@ -489,4 +489,6 @@ void PosixTerminal::discardTypedKeys() {
   s.keys.clear();
 }
 
+bool PosixTerminal::outputIsTerminal() const { return state_->escapes; }
+
 }  // namespace hiscat

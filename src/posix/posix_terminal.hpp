@@ -42,6 +42,7 @@ class PosixTerminal final : public Terminal {
   bool takeBreak() override;
   bool takeAnyBreak() override;
   void discardTypedKeys() override;
+  bool outputIsTerminal() const override;
 
   // Shows the cursor, gives back its colour, resets its shape and the
   // colours, and restores the saved modes. Safe to call more than once.

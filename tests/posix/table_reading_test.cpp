@@ -102,7 +102,9 @@ void expectRead(const Read& read, const Case& c) {
   EXPECT_EQ(data.overLimit, c.overLimit);
   for (int i = 1; i <= data.rowCount; ++i) {
     EXPECT_EQ(data.xColumn[i], c.x[static_cast<std::size_t>(i - 1)]) << "x of row " << i;
-    if (!c.y.empty()) EXPECT_EQ(data.yColumn[i], c.y[static_cast<std::size_t>(i - 1)]) << "y of row " << i;
+    if (!c.y.empty()) {
+      EXPECT_EQ(data.yColumn[i], c.y[static_cast<std::size_t>(i - 1)]) << "y of row " << i;
+    }
   }
   const PlotKind kind = c.y.empty() ? PlotKind::Histogram : PlotKind::Scatter;
   EXPECT_EQ(dataNoteLines(read.state, kind, "t"), c.notes);

@@ -48,6 +48,12 @@ class VirtualTerminal : public Terminal {
   void bell() override { ++bells_; }
   bool takeBreak() override;
   void discardTypedKeys() override;
+  bool outputIsTerminal() const override { return outputIsTerminal_; }
+  // The screens go to a file or a pipe instead of a terminal.
+  VirtualTerminal& outputToFile() {
+    outputIsTerminal_ = false;
+    return *this;
+  }
 
   int bells() const { return bells_; }
   int presents() const { return presents_; }
@@ -71,6 +77,7 @@ class VirtualTerminal : public Terminal {
   int presents_ = 0;
   int breakCountdown_ = -1;
   bool breakPending_ = false;
+  bool outputIsTerminal_ = true;
   CursorShape lastCursor_ = CursorShape::Hidden;
 };
 
