@@ -1,6 +1,7 @@
 #include "data/data_reader.hpp"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -85,32 +86,58 @@ void DataReader::endData() {
   block_ = block_.substr(0, position_);
 }
 
-// Where, in the current block, the run from here up to the first stop byte
-// ends.
-inline std::size_t DataReader::runEnd(const StopBytes& stops) const {
-  const char* const start = block_.data();
-  const char* const end = start + block_.size();
-  const char* at = start + position_;
-  while (at != end && !stops.holds(*at)) ++at;
-  return static_cast<std::size_t>(at - start);
+// Words of eight bytes, for runs scanned a word at a time: the lowest byte
+// marked is the first, in the data's order, below the limit (or equal to
+// the byte); a borrow only marks bytes after it.
+constexpr std::uint64_t Ones = 0x0101010101010101;
+constexpr std::uint64_t HighBits = 0x8080808080808080;
+constexpr bool WordsInDataOrder = std::endian::native == std::endian::little;
+
+inline std::uint64_t bytesBelow(std::uint64_t word, int limit) {
+  return (word - Ones * static_cast<std::uint64_t>(limit)) & ~word & HighBits;
+}
+inline std::uint64_t bytesEqual(std::uint64_t word, int byte) {
+  return bytesBelow(word ^ (Ones * static_cast<std::uint64_t>(byte)), 1);
 }
 
 // The same for the line breaks, which are all control bytes: a line is
 // mostly text, so it is passed over eight bytes at a time while none of
-// them is below a blank.
+// them is below a blank, and the first one below lands on its byte at once.
 inline std::size_t DataReader::lineRunEnd() const {
   const char* const start = block_.data();
   const char* const end = start + block_.size();
   const char* at = start + position_;
-  constexpr std::uint64_t Ones = 0x0101010101010101;
-  constexpr std::uint64_t HighBits = 0x8080808080808080;
   while (end - at >= 8) {
     std::uint64_t word = 0;
     std::memcpy(&word, at, sizeof word);
-    if (((word - Ones * Blank) & ~word & HighBits) != 0) break;
+    const std::uint64_t below = bytesBelow(word, Blank);
+    if (below != 0) {
+      if constexpr (WordsInDataOrder) at += std::countr_zero(below) / 8;
+      break;
+    }
     at += 8;
   }
   while (at != end && !LineBreaks.holds(*at)) ++at;
+  return static_cast<std::size_t>(at - start);
+}
+
+// The same for a field's run: up to a byte that is a blank or below, or a
+// comma.
+inline std::size_t DataReader::fieldRunEnd() const {
+  const char* const start = block_.data();
+  const char* const end = start + block_.size();
+  const char* at = start + position_;
+  while (end - at >= 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, at, sizeof word);
+    const std::uint64_t stops = bytesBelow(word, Blank + 1) | bytesEqual(word, Comma);
+    if (stops != 0) {
+      if constexpr (WordsInDataOrder) at += std::countr_zero(stops) / 8;
+      break;
+    }
+    at += 8;
+  }
+  while (at != end && !FieldBreaks.holds(*at)) ++at;
   return static_cast<std::size_t>(at - start);
 }
 
@@ -241,7 +268,7 @@ std::string_view DataReader::nextField() {
   // Most fields are a number up to an LF or a comma, inside the block, with
   // more data after it: handed out in place at once.
   if (position_ != block_.size() && !FieldBreaks.holds(block_[position_])) {
-    const std::size_t fieldEnd = runEnd(FieldBreaks);
+    const std::size_t fieldEnd = fieldRunEnd();
     if (fieldEnd - position_ <= MaxTextLength && fieldEnd + 1 < block_.size() && block_[fieldEnd + 1] != 0) {
       const char separator = block_[fieldEnd];
       if (separator == LineFeed || separator == Comma) {
@@ -260,7 +287,7 @@ std::string_view DataReader::nextField() {
   }
   if (byte < 0) raiseFailure(FailureNumber::InputPastEndOfFile);
   for (;;) {
-    const std::size_t end = runEnd(FieldBreaks);
+    const std::size_t end = fieldRunEnd();
     if (end != position_) {
       keep(position_, end);
       position_ = end;

@@ -74,8 +74,8 @@ class DataReader {
   void takeLineEnd(int byte);
   int lookPastBlanks(bool takeLineEnds);
 
-  std::size_t runEnd(const StopBytes& stops) const;
   std::size_t lineRunEnd() const;
+  std::size_t fieldRunEnd() const;
   void startText();
   void keep(std::size_t from, std::size_t to);
   void movePieceToText();

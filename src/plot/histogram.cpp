@@ -39,19 +39,21 @@ void rescale(Column& column, int count, const ValueRange& range) {
 // the last bin those from BinCount - 1 on. Counts cannot overflow: there
 // are fewer rows than an int holds.
 void countBins(RunState& state) {
-  std::array<std::int32_t, BinCount> counts{};
+  // Four tallies taken in turn, so that neighbouring values in one bin do
+  // not wait on each other's count.
+  constexpr int Tallies = 4;
+  std::array<std::array<std::int32_t, BinCount>, Tallies> counts{};
   const int rows = state.data.rowCount;
   for (int i = 1; i <= rows; ++i) {
     const float v = state.data.xColumn[i];
-    int bin = 1;
-    if (v >= BinCount - 1) {
-      bin = BinCount;
-    } else if (v >= 1) {
-      bin = static_cast<int>(v) + 1;
-    }
-    ++counts[static_cast<std::size_t>(bin - 1)];
+    const int bin = v >= BinCount - 1 ? BinCount : v >= 1 ? static_cast<int>(v) + 1 : 1;
+    ++counts[static_cast<std::size_t>(i % Tallies)][static_cast<std::size_t>(bin - 1)];
   }
-  for (int k = 1; k <= BinCount; ++k) state.bins[k] = counts[static_cast<std::size_t>(k - 1)];
+  for (int k = 1; k <= BinCount; ++k) {
+    std::int32_t total = 0;
+    for (const auto& tally : counts) total += tally[static_cast<std::size_t>(k - 1)];
+    state.bins[k] = total;
+  }
 }
 
 // Counts become the rows of the bar tops; no rows at all is 0/0 here.
