@@ -160,6 +160,30 @@ TEST(EveryRow, TwoHundredThousandRows) {
                   "read\n");
 }
 
+// A scatter plot of more rows than the default, by columns.
+TEST(EveryRow, AScatterPlotOfThreeThousandRows) {
+  Column xs;
+  Column ys;
+  std::string text;
+  for (int i = 0; i < 3000; ++i) {
+    xs.push_back(static_cast<float>(i % 50));
+    ys.push_back(static_cast<float>((i * 7) % 19));
+    text += std::to_string(i) + " " + std::to_string(i % 50) + " " + std::to_string((i * 7) % 19) + "\n";
+  }
+  TempDir dir;
+  dir.write("pairs.txt", text);
+  PtySession session(hiscat(dir, {"-c", "2,3", "--rows=all", "pairs.txt"}));
+  ASSERT_TRUE(showsScreen(session, plotMenu(), "of the plot menu"));
+  session.send("2\r");
+  ScreenPicture plot = plotScreen({"x-min = 0", "x-max = 49", "y-min = 0", "y-max = 18", "n = 3000"});
+  for (const Mark& mark : scatterMarks(xs, ys)) plot.put(mark.row, mark.column, U'O');
+  ASSERT_TRUE(showsScreen(session, plot, "of the scatter plot"));
+  session.send("x");
+  EXPECT_TRUE(showsScreen(session, closingScreen(), "of the closing screen"));
+  expectCleanEnd(session, 0);
+  EXPECT_EQ(session.errorOutput(), "");
+}
+
 // CR LF, then lone LFs: four rows, as a file of one kind of line end.
 TEST(LineEnds, MixedLineEndsReadAsOneKind) {
   TempDir dir;

@@ -76,6 +76,19 @@ TEST_F(HistogramTest, RescalesAgainstTheTrueRangeOfLargeValues) {
   EXPECT_EQ(state.data.xColumn[2], 10.0f);
 }
 
+// A bin of more values than 16 bits count, and the panel's count of them.
+TEST_F(HistogramTest, BinsCountPast16Bits) {
+  std::vector<float> values(40000, 0.0f);
+  values.back() = 10.0f;
+  load(values);
+  terminal.enter();
+  drawHistogram(console, state);
+  EXPECT_EQ(state.highestBin, 39999);
+  // 22 - 17 / 39999 rounds to 22: the lone value's bar stays on the bottom row.
+  EXPECT_EQ(topRows(state), (std::array<std::int16_t, BinCount>{5, 22, 22, 22, 22, 22, 22, 22, 22, 22}));
+  EXPECT_EQ(cells(15, 60, 68), "n = 40000");
+}
+
 TEST_F(HistogramTest, SharedColumnsReachTheUpperNeighbourOnly) {
   load({0, 10});  // bins 1 and 10 full, bins 2 to 9 empty
   terminal.enter();

@@ -84,6 +84,21 @@ TEST_F(ScatterPlotTest, PointsLandInTheirCells) {
   }
 }
 
+// More rows than the default and than 16 bits count: every row gets its
+// cell, and the panel counts them all.
+TEST_F(ScatterPlotTest, FortyThousandRowsEachGetACell) {
+  std::vector<std::pair<float, float>> points(40000, {0.0f, 0.0f});
+  points.back() = {1.0f, 1.0f};
+  loadPairs(points);
+  terminal.enter();
+  drawScatterPlot(console, state);
+  EXPECT_EQ(state.cellColumn[39999], 3);
+  EXPECT_EQ(state.cellRow[39999], 22);
+  EXPECT_EQ(state.cellColumn[40000], 53);
+  EXPECT_EQ(state.cellRow[40000], 3);
+  EXPECT_EQ(cells(15, 60, 68), "n = 40000");
+}
+
 TEST_F(ScatterPlotTest, PointsInOneCellShowOneMark) {
   loadPairs({{0, 0}, {0, 0}, {0.001f, 0.001f}, {1, 1}});
   terminal.enter();
