@@ -96,6 +96,10 @@ std::string plottingWords(FailureNumber number, const RunState& state, PlotKind 
   const int rows = state.data.rowCount;
   const bool noWidth = number == FailureNumber::Overflow || number == FailureNumber::DivisionByZero;
   if (noWidth && rows == 0) {
+    if (state.reading.byColumns()) {
+      return "no rows to draw: no line before the first blank one holds a number in the columns asked for" +
+             bracketed(number);
+    }
     return "no rows to draw: the file is empty or its first line is blank" + bracketed(number);
   }
   for (int axis = 0; noWidth && axis < info.axisCount; ++axis) {

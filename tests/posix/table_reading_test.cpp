@@ -234,6 +234,11 @@ TEST(TableReadingFailures, NoRowLeftIsAnEmptyFile) {
   EXPECT_EQ(state.data.rowCount, 0);
   EXPECT_EQ(state.rawX.min, 1E+11f);
   EXPECT_EQ(state.rawX.max, -1E+11f);
+  // The histogram's 0/0 then says why there is nothing to draw.
+  state.step.stage = RunStep::Stage::Plotting;
+  EXPECT_EQ(failureLine(FailureNumber::Overflow, "", state, PlotKind::Histogram, "t"),
+            "hiscat: t: no rows to draw: no line before the first blank one holds a number in the columns asked "
+            "for (Overflow)");
 }
 
 }  // namespace
