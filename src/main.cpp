@@ -1,7 +1,6 @@
 // The program's entry: checks the terminal's size, sets up the terminal and
 // runs one run. Every way out of a run comes back here as ProgramExit.
 
-#include <clocale>
 #include <cstddef>
 #include <cstdio>
 #include <exception>
@@ -11,6 +10,8 @@
 #include "console/console.hpp"
 #include "term/cp437.hpp"
 #include "base/failure.hpp"
+#include "base/limits.hpp"
+#include "posix/character_locale.hpp"
 #include "posix/error_stream.hpp"
 #include "posix/posix_terminal.hpp"
 #include "posix/posix_file.hpp"
@@ -30,7 +31,7 @@ constexpr int ErrorFd = 2;
 // instead of passing for a normal end.
 int internalError(hiscat::PosixTerminal& terminal, const char* what) {
   terminal.restore();
-  std::fprintf(stderr, "hiscat: internal error: %s\n", what);
+  std::fprintf(stderr, "%sinternal error: %s\n", hiscat::ProgramPrefix, what);
   return hiscat::ExitInternalFault;
 }
 
@@ -38,10 +39,11 @@ int internalError(hiscat::PosixTerminal& terminal, const char* what) {
 
 int main(int argc, char** argv) {
   if (!hiscat::openClosedStandardDescriptors()) {
-    std::fprintf(stderr, "hiscat: a standard descriptor is closed and /dev/null cannot be opened in its place\n");
+    std::fprintf(stderr, "%sa standard descriptor is closed and /dev/null cannot be opened in its place\n",
+                 hiscat::ProgramPrefix);
     return 1;
   }
-  std::setlocale(LC_CTYPE, "");
+  hiscat::setCharacterLocale();
 
   // A usage error is said before the terminal is touched.
   const hiscat::ParsedCommandLine parsed = hiscat::parseCommandLine(argc, argv);
@@ -59,8 +61,8 @@ int main(int argc, char** argv) {
   // the stream for an 80 x 25 screen.
   if (const auto size = hiscat::terminalSize(OutputFd)) {
     if (size->columns < hiscat::Screen::Columns || size->rows < hiscat::Screen::Rows) {
-      std::fprintf(stderr, "hiscat: needs a terminal of at least 80 columns and 25 rows (this one is %d x %d)\n",
-                   size->columns, size->rows);
+      std::fprintf(stderr, "%sneeds a terminal of at least 80 columns and 25 rows (this one is %d x %d)\n",
+                   hiscat::ProgramPrefix, size->columns, size->rows);
       return hiscat::ExitRefused;
     }
   }

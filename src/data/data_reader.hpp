@@ -35,12 +35,7 @@ class DataReader {
   // The next line's text, its line end taken. Not at the end of data.
   std::string_view nextLine();
   // A line holding nothing but blanks and tabs ends the rows.
-  static bool isBlankLine(std::string_view line) {
-    for (const char c : line) {
-      if (c != ' ' && c != '\t') return false;
-    }
-    return true;
-  }
+  static bool isBlankLine(std::string_view line);
 
   // The line the reader stands on: 1, and one more for each line end taken.
   int line() const { return line_; }
@@ -68,6 +63,8 @@ class DataReader {
   }
   int peekFurther();
   void skip() { ++position_; }
+  void skipNuls();
+  void skipBlanks();
   bool nextBlock();
   void endData();
 

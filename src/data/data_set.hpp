@@ -5,18 +5,14 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <vector>
 
 #include "base/failure.hpp"
+#include "base/limits.hpp"
+#include "data/axis.hpp"
 #include "data/plot_kind.hpp"
 
 namespace hiscat {
-
-// The rows a run reads unless told otherwise.
-constexpr int MaxRows = 1500;
-// The most rows a run can hold at all (--rows=all): a row count is an int.
-constexpr int MostRowsHeld = std::numeric_limits<int>::max() - 1;
 
 template <typename T, int Size>
 class CheckedArray {
@@ -86,6 +82,10 @@ struct DataSet {
   int rowCount = 0;
   std::int16_t overLimit = 0;  // 1 when the file held more rows than the run reads
 };
+
+// The column that holds the axis's values.
+inline Column& columnOf(DataSet& data, Axis axis) { return axis == Axis::X ? data.xColumn : data.yColumn; }
+inline const Column& columnOf(const DataSet& data, Axis axis) { return axis == Axis::X ? data.xColumn : data.yColumn; }
 
 struct ValueRange {
   float min = 0.0f;

@@ -46,7 +46,8 @@ void countBins(RunState& state) {
   const int rows = state.data.rowCount;
   for (int i = 1; i <= rows; ++i) {
     const float v = state.data.xColumn[i];
-    const int bin = v >= BinCount - 1 ? BinCount : v >= 1 ? static_cast<int>(v) + 1 : 1;
+    constexpr auto LastBinStart = static_cast<float>(BinCount - 1);
+    const int bin = v >= LastBinStart ? BinCount : v >= 1.0f ? static_cast<int>(v) + 1 : 1;
     ++counts[static_cast<std::size_t>(i % Tallies)][static_cast<std::size_t>(bin - 1)];
   }
   for (int k = 1; k <= BinCount; ++k) {

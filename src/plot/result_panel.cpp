@@ -48,11 +48,10 @@ std::string countText(int count) {
 
 void showResultPanel(Console& console, const RunState& state, PlotKind kind) {
   drawFrame(console, PanelFrame);
-  const ValueRange* const ranges[] = {&state.rawX, &state.rawY};
-  for (int axis = 0; axis < plotKindInfo(kind).axisCount; ++axis) {
-    const AxisRows& rows = RangeRows[static_cast<std::size_t>(axis)];
-    writeValue(console, rows.minRow, rows.minLabel, ranges[axis]->min);
-    writeValue(console, rows.maxRow, rows.maxLabel, ranges[axis]->max);
+  for (const Axis axis : axesOf(kind)) {
+    const AxisRows& rows = RangeRows[axisIndex(axis)];
+    writeValue(console, rows.minRow, rows.minLabel, rawRange(state, axis).min);
+    writeValue(console, rows.maxRow, rows.maxLabel, rawRange(state, axis).max);
   }
   // When the limit stopped the reading, the rows read are the limit.
   console.moveTo(15, PanelColumn);

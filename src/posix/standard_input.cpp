@@ -14,16 +14,17 @@
 #include <string_view>
 
 #include "base/failure.hpp"
+#include "base/limits.hpp"
 #include "data/data_set.hpp"
 
 namespace hiscat {
 
 namespace {
 
-constexpr std::size_t BlockSize = 64 * 1024;
+constexpr std::size_t BlockSize = std::size_t{64} * 1024;
 // The loader's longest line and its line end: the counted rows and the line
 // that stopped them never need more than this a line.
-constexpr std::size_t LongestLine = 32767 + 2;
+constexpr std::size_t LongestLine = MaxTextLength + 2;
 
 std::size_t keptLimitFor(std::size_t rows) {
   constexpr std::size_t Most = std::numeric_limits<std::size_t>::max();

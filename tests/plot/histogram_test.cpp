@@ -15,7 +15,7 @@ using HistogramTest = PlotTest;
 
 std::array<std::int16_t, BinCount> topRows(const RunState& state) {
   std::array<std::int16_t, BinCount> rows{};
-  for (int k = 1; k <= BinCount; ++k) rows[static_cast<std::size_t>(k - 1)] = state.bins[k];
+  for (int k = 1; k <= BinCount; ++k) rows[static_cast<std::size_t>(k - 1)] = static_cast<std::int16_t>(state.bins[k]);
   return rows;
 }
 
