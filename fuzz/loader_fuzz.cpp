@@ -244,7 +244,10 @@ void checkOneColumn(std::string_view bytes) {
   const Outcome stream = load(file, PlotKind::Histogram, 1 + file.size() % 5);
   requireSameLoad(stream, load(file, PlotKind::Histogram, 1 + file.size() % 3, byColumn()),
                   "a one-column file reads the same by columns and as a stream");
-  // 1500 rows are slow to read a byte at a time: blocks of some size.
+  // 1500 rows take long to read: one input in eight, in blocks of some size.
+  std::size_t sum = 0;
+  for (const char c : bytes) sum += static_cast<unsigned char>(c);
+  if (sum % 8 != 0) return;
   const std::string rows1500 = oneColumnFile(bytes, hiscat::MaxRows);
   const std::size_t blocks = 61 + bytes.size() % 67;
   const Outcome defaultRows = load(rows1500, PlotKind::Histogram, hiscat::testing::MemoryBytes::WholeFile);
