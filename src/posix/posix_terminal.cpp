@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@
 #include "term/frame_scheduler.hpp"
 #include "term/input_queue.hpp"
 #include "term/plain_text_screens.hpp"
+#include "term/terminal_answers.hpp"
 
 namespace hiscat {
 
@@ -28,18 +30,17 @@ namespace {
 
 using Clock = InputQueue::Clock;
 
-// Before the first frame: a light cursor colour (OSC 12). Some terminals
-// (urxvt, mlterm) draw the cursor in their default foreground, which may be
-// black, and the screen is painted black. A terminal that does not know the
-// command drops it as an unknown OSC string ended by ST (ESC \); the Linux
-// console, since 3.15, takes ESC ] and a digit as the start of one and ends
-// it at the ESC.
-constexpr std::string_view EnterBytes = "\x1b]12;rgb:aa/aa/aa\x1b\\";
+// How long after the questions were sent the end of the run waits for the
+// answers not yet in: any later would reach the shell as typed text.
+constexpr std::chrono::milliseconds AnswerWait{500};
 
-// Leaving: the terminal's own cursor colour back (OSC 112), G0 back to
-// ASCII, default colours, default cursor shape, cursor shown. Written as
-// they stand, also from signal handlers.
-constexpr char RestoreBytes[] = "\x1b]112\x1b\\\x1b(B\x1b[0m\x1b[0 q\x1b[?25h";
+// The bytes that put the terminal back (TerminalAnswers::restoreBytes), kept
+// where a signal handler can write them: two copies, the one in force named
+// by an atomic index, so that a handler never reads a copy being rewritten.
+struct RestoreText {
+  char bytes[256];
+  std::size_t size;
+};
 
 // Shared with the signal handlers. The descriptors and saved modes are set
 // before any handler is installed and not changed while one is; the flags
@@ -55,16 +56,20 @@ struct SignalShared {
   std::atomic<bool> resized{false};
   std::atomic<bool> stopRequested{false};
   std::atomic<bool> continued{false};
+  RestoreText restoreTexts[2]{};
+  std::atomic<int> restoreInForce{0};
 };
 static_assert(std::atomic<bool>::is_always_lock_free);
+static_assert(std::atomic<int>::is_always_lock_free);
 
 SignalShared shared;
 std::atomic<bool> instanceExists{false};
 
 // Async-signal-safe: write and tcsetattr only, no allocation, no locks.
 void writeRestoreBytes(int fd) {
-  const char* data = RestoreBytes;
-  std::size_t left = sizeof RestoreBytes - 1;
+  const RestoreText& text = shared.restoreTexts[shared.restoreInForce.load()];
+  const char* data = text.bytes;
+  std::size_t left = text.size;
   while (left > 0) {
     const ssize_t written = ::write(fd, data, left);
     if (written < 0 && errno == EINTR) continue;
@@ -167,6 +172,12 @@ struct PosixTerminal::State {
   bool inputWaiting() const;
   void readInput();
   void drainWakePipe();
+  // The questions to the terminal and their answers.
+  void decideAsking();
+  std::string_view questions();
+  void takeAnswers();
+  void awaitAnswers();
+  bool answersAwaited() const { return questionsSent && !answers.complete() && !keys.ended(); }
 
   int inputFd;
   int outputFd;
@@ -182,6 +193,10 @@ struct PosixTerminal::State {
   bool alternateStackSet = false;
   stack_t previousStack{};
   std::vector<std::pair<int, struct sigaction>> previousActions;
+  bool askTerminal = false;  // the keyboard is the terminal written to: it can be asked
+  bool questionsSent = false;
+  Clock::time_point askedAt{};
+  TerminalAnswers answers;
 };
 
 void PosixTerminal::State::enterRawMode() {
@@ -197,11 +212,15 @@ void PosixTerminal::State::leaveRawMode() {
 void PosixTerminal::State::writeAll(std::string_view bytes) {
   if (bytes.empty()) return;
   // The first escape bytes since the terminal was last put back take the
-  // cursor colour along, in the same write; plain text needs no putting back.
+  // cursor colour along (see TerminalAnswers::enterBytes), in the same write,
+  // after the questions the first time: some terminals (urxvt, mlterm) draw
+  // the cursor in their default foreground, which may be black, and the
+  // screen is painted black. The Linux console, since 3.15, takes ESC ] and a
+  // digit as the start of an OSC string and drops it. Plain text needs no
+  // putting back.
   std::string withEnter;
   if (escapes && !shared.outputTouched.exchange(true)) {
-    withEnter.reserve(EnterBytes.size() + bytes.size());
-    withEnter.append(EnterBytes).append(bytes);
+    withEnter.append(questions()).append(answers.enterBytes()).append(bytes);
     bytes = withEnter;
   }
   while (!bytes.empty()) {
@@ -238,6 +257,7 @@ bool takeFlag(std::atomic<bool>& flag) {
 void PosixTerminal::State::stop() {
   // The picture left behind, and shown again on return, is the latest one.
   writeAll(frames.flush());
+  awaitAnswers();
   // Put back as at the end; the repaint on continuing sets it up again.
   if (shared.outputTouched.exchange(false)) writeRestoreBytes(outputFd);
   leaveRawMode();
@@ -278,6 +298,7 @@ void PosixTerminal::State::readInput() {
   const ssize_t count = ::read(inputFd, buffer, sizeof buffer);
   if (count > 0) {
     keys.feed(std::string_view(buffer, static_cast<std::size_t>(count)), Clock::now());
+    takeAnswers();
     return;
   }
   if (count < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return;
@@ -289,6 +310,67 @@ void PosixTerminal::State::readInput() {
 void PosixTerminal::State::drainWakePipe() {
   char buffer[64];
   while (::read(wakeRead, buffer, sizeof buffer) > 0) {
+  }
+}
+
+namespace {
+
+void publishRestoreBytes(const TerminalAnswers& answers) {
+  const std::string bytes = answers.restoreBytes();
+  const int next = 1 - shared.restoreInForce.load();
+  RestoreText& text = shared.restoreTexts[next];
+  text.size = std::min(bytes.size(), sizeof text.bytes);
+  std::copy_n(bytes.data(), text.size, text.bytes);
+  shared.restoreInForce = next;
+}
+
+}  // namespace
+
+// The terminal is asked only when its answers come back on the keyboard
+// read: input and output are the same terminal device.
+void PosixTerminal::State::decideAsking() {
+  struct stat input {};
+  struct stat output {};
+  askTerminal = escapes && inputIsTerminal && ::fstat(inputFd, &input) == 0 && ::fstat(outputFd, &output) == 0 &&
+                S_ISCHR(input.st_mode) && input.st_rdev == output.st_rdev;
+}
+
+// The questions, once, with the first bytes written: never a wait for them.
+std::string_view PosixTerminal::State::questions() {
+  if (!askTerminal || questionsSent) return {};
+  questionsSent = true;
+  askedAt = Clock::now();
+  return TerminalQuestions;
+}
+
+void PosixTerminal::State::takeAnswers() {
+  const bool lit = answers.cursorByForeground();
+  bool changed = false;
+  while (auto report = keys.takeReport()) {
+    answers.take(*report);
+    changed = true;
+  }
+  if (!changed) return;
+  publishRestoreBytes(answers);
+  // The restore bytes give the foreground back before it is changed. The
+  // picture is drawn again with it, as mlterm draws a cursor in the new
+  // colour only where cells change.
+  if (!lit && answers.cursorByForeground() && shared.outputTouched && !restored) {
+    writeAll(std::string(ProgramForeground) + frames.repaint());
+  }
+}
+
+// Before the terminal is put back: answers still on their way are read now,
+// up to AnswerWait after the asking, rather than left to the shell.
+void PosixTerminal::State::awaitAnswers() {
+  while (answersAwaited()) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(askedAt + AnswerWait - Clock::now());
+    if (left.count() <= 0) return;
+    pollfd input{inputFd, POLLIN, 0};
+    const int ready = ::poll(&input, 1, static_cast<int>(left.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0 || (input.revents & POLLNVAL) != 0) return;
+    readInput();
   }
 }
 
@@ -324,6 +406,7 @@ PosixTerminal::PosixTerminal(int inputFd, int outputFd, GlyphMode mode, ScreenFo
   shared.resized = false;
   shared.stopRequested = false;
   shared.continued = false;
+  publishRestoreBytes(s.answers);
 
   if (::tcgetattr(inputFd, &shared.saved) == 0) {
     s.inputIsTerminal = true;
@@ -388,6 +471,7 @@ PosixTerminal::PosixTerminal(int inputFd, int outputFd, GlyphMode mode, ScreenFo
   s.stopHandled = std::any_of(s.previousActions.begin(), s.previousActions.end(),
                               [](const auto& entry) { return entry.first == SIGTSTP; });
 
+  s.decideAsking();
   s.enterRawMode();
 }
 
@@ -405,6 +489,7 @@ void PosixTerminal::restore() {
   if (s.restored) return;
   // The last picture is drawn even when keys typed ahead are left over.
   s.writeAll(s.frames.flush());
+  s.awaitAnswers();
   s.restored = true;
   // The terminal first, the handlers after: a terminating signal that comes
   // in between still finds its handler, which then has nothing left to put
@@ -493,7 +578,8 @@ bool PosixTerminal::takeAnyBreak() {
 
 void PosixTerminal::discardTypedKeys() {
   State& s = *state_;
-  if (s.inputIsTerminal) ::tcflush(s.inputFd, TCIFLUSH);
+  // Answers still on their way are no typed keys, and half of one would be.
+  if (s.inputIsTerminal && !s.answersAwaited()) ::tcflush(s.inputFd, TCIFLUSH);
   s.keys.clear();
 }
 

@@ -12,6 +12,7 @@
 // - After the end of input and the keys before it, EndOfInput, forever.
 
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -53,6 +54,9 @@ class InputQueue {
   bool ended() const { return ended_; }
   // True once for a typed Ctrl+C that waits to be taken; keys fed after it stay.
   bool takeBreak() { return std::exchange(typedBreak_, false); }
+  // The next report of the terminal's (an answer to a question asked), kept
+  // apart from the keys; see KeyDecoder::takeReport.
+  std::optional<std::string> takeReport() { return decoder_.takeReport(); }
   // Forgets every byte and key not yet taken; an ended input stays ended.
   void clear();
 
