@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,9 +23,14 @@ namespace {
 
 constexpr std::size_t BlockSize = std::size_t{64} * 1024;
 // The loader's longest line and its line end: the counted rows and the line
-// that stopped them never need more than this.
+// that stopped them never need more than this a line.
 constexpr std::size_t LongestLine = MaxTextLength + 2;
-constexpr std::size_t KeptLimit = (static_cast<std::size_t>(MaxRows) + 1) * LongestLine;
+
+std::size_t keptLimitFor(std::size_t rows) {
+  constexpr std::size_t Most = std::numeric_limits<std::size_t>::max();
+  if (rows > Most / LongestLine - 1) return Most;
+  return (rows + 1) * LongestLine;
+}
 
 }  // namespace
 
@@ -32,6 +38,7 @@ constexpr std::size_t KeptLimit = (static_cast<std::size_t>(MaxRows) + 1) * Long
 // that reading drops anyway: only real data count against the limit.
 struct StandardInputOpener::Kept {
   int fd;
+  std::size_t keptLimit;
   std::string bytes;
   bool ended = false;
   std::unique_ptr<char[]> chunk;
@@ -41,8 +48,8 @@ struct StandardInputOpener::Kept {
   // until the next call.
   std::string_view readMore() {
     if (ended) return {};
-    if (bytes.size() >= KeptLimit) raiseFailure(FailureNumber::OutOfMemory);
-    const std::size_t room = std::min(BlockSize, KeptLimit - bytes.size());
+    if (bytes.size() >= keptLimit) raiseFailure(FailureNumber::OutOfMemory);
+    const std::size_t room = std::min(BlockSize, keptLimit - bytes.size());
     // Read apart and appended: growing bytes by a whole block first would
     // zero-fill it on every read, however little a read brings.
     if (!chunk) chunk = std::make_unique_for_overwrite<char[]>(BlockSize);
@@ -116,8 +123,8 @@ int openControllingTerminal() {
   return fd;
 }
 
-StandardInputOpener::StandardInputOpener(FileOpener& files, int inputFd)
-    : files_(files), kept_(std::make_unique<Kept>(Kept{inputFd, {}, false, nullptr})) {}
+StandardInputOpener::StandardInputOpener(FileOpener& files, int inputFd, std::size_t rowLimit)
+    : files_(files), kept_(std::make_unique<Kept>(Kept{inputFd, keptLimitFor(rowLimit), {}, false, nullptr})) {}
 
 StandardInputOpener::~StandardInputOpener() = default;
 

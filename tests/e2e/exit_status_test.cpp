@@ -254,7 +254,7 @@ TEST(DataNotes, FollowThePlotOnStandardError) {
   expectCleanEnd(session, 0);
   EXPECT_EQ(session.errorOutput(),
             "hiscat: data.txt: line 6: not read, nor any line after it: the blank line 5 ends the rows\n"
-            "hiscat: data.txt: line 1: \"date\" holds no number and was read as 0\n"
+            "hiscat: data.txt: line 1: \"date\" read as 0 (a header? -H leaves it out)\n"
             "hiscat: data.txt: line 3: 2 numbers, and a histogram reads one a row\n"
             "hiscat: data.txt: line 4: not read, nor any line after it: the numbers for the 4 rows were all read "
             "before it\n");
@@ -303,7 +303,7 @@ TEST_P(NotesAfterThePanel, FollowEveryEnding) {
     expectCleanEnd(session, 0);
   }
   EXPECT_EQ(session.errorOutput(),
-            c.notes ? "hiscat: data.txt: line 1: \"date\" holds no number and was read as 0\n" : "");
+            c.notes ? "hiscat: data.txt: line 1: \"date\" read as 0 (a header? -H leaves it out)\n" : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -372,7 +372,7 @@ TEST(NotesAfterThePanelInPlainText, FollowAnEndingSignal) {
   ASSERT_TRUE(panelWritten()) << "the panel";
   session.signal(SIGTERM);
   EXPECT_TRUE(endsBySignal(session, SIGTERM));
-  EXPECT_EQ(session.errorOutput(), "hiscat: data.txt: line 1: \"date\" holds no number and was read as 0\n");
+  EXPECT_EQ(session.errorOutput(), "hiscat: data.txt: line 1: \"date\" read as 0 (a header? -H leaves it out)\n");
 }
 
 // A plot that cannot be written is a failed run, not a success: status 2
