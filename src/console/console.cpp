@@ -133,7 +133,11 @@ void Console::checkBreak() {
 }
 
 void Console::checkBreakDuringWork() {
-  if (terminal_.takeAnyBreak()) breakProgram();
+  switch (terminal_.takeInterruption()) {
+    case Interruption::None: return;
+    case Interruption::Break: breakProgram();
+    case Interruption::InputEnded: throw ProgramExit{};
+  }
 }
 
 void Console::breakProgram() {

@@ -30,6 +30,7 @@ constexpr std::size_t KeptLimit = (static_cast<std::size_t>(MaxRows) + 1) * Long
 // Every byte read from standard input so far, in order.
 struct StandardInputOpener::Kept {
   int fd;
+  ReadWait* wait = nullptr;
   std::string bytes;
   bool ended = false;
   std::unique_ptr<char[]> chunk;
@@ -43,6 +44,7 @@ struct StandardInputOpener::Kept {
     // zero-fill it on every read, however little a read brings.
     if (!chunk) chunk = std::make_unique_for_overwrite<char[]>(BlockSize);
     for (;;) {
+      awaitData();
       const ssize_t got = ::read(fd, chunk.get(), room);
       if (got > 0) {
         bytes.append(chunk.get(), static_cast<std::size_t>(got));
@@ -50,18 +52,25 @@ struct StandardInputOpener::Kept {
       }
       const int error = errno;
       if (got < 0 && error == EINTR) continue;
-      if (got < 0 && (error == EAGAIN || error == EWOULDBLOCK)) {
-        // Left non-blocking by whoever opened it: wait for the writer.
-        pollfd in{fd, POLLIN, 0};
-        ::poll(&in, 1, -1);
-        continue;
-      }
+      // Left non-blocking by whoever opened it: wait for the writer again.
+      if (got < 0 && (error == EAGAIN || error == EWOULDBLOCK)) continue;
       if (got == 0) {
         ended = true;
         return false;
       }
       // As for a file: the system's reason goes with the failure.
       raiseFailure(FailureNumber::FileNotFound, std::strerror(error));
+    }
+  }
+
+  // Never in a read that only the data can end: the wait watches the keys too.
+  void awaitData() {
+    if (wait != nullptr) {
+      wait->untilReadable(fd);
+      return;
+    }
+    pollfd in{fd, POLLIN, 0};
+    while (::poll(&in, 1, -1) < 0 && errno == EINTR) {
     }
   }
 };
@@ -99,8 +108,8 @@ int openControllingTerminal() {
   return fd;
 }
 
-StandardInputOpener::StandardInputOpener(FileOpener& files, int inputFd)
-    : files_(files), kept_(std::make_unique<Kept>(Kept{inputFd, {}, false, nullptr})) {}
+StandardInputOpener::StandardInputOpener(FileOpener& files, int inputFd, ReadWait* wait)
+    : files_(files), kept_(std::make_unique<Kept>(Kept{inputFd, wait, {}, false, nullptr})) {}
 
 StandardInputOpener::~StandardInputOpener() = default;
 

@@ -45,6 +45,11 @@ class KeyDecoder {
   void expire();
   // True when a decoded key of this kind waits to be taken.
   bool holds(Key key) const;
+  // Takes every decoded key of this kind out of the keys waiting; true if
+  // there was one.
+  bool remove(Key key);
+  // How many decoded keys wait to be taken.
+  std::size_t keysReady() const { return ready_.size(); }
   // Forgets every byte and key not yet taken.
   void clear();
   // Bytes kept for a key not yet complete: never more than the longest

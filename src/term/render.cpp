@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <string_view>
 
 #include "term/cp437.hpp"
@@ -24,6 +25,22 @@ constexpr std::string_view UnderlineCursor = "\x1b[3 q";
 constexpr std::string_view BlockCursor = "\x1b[1 q";
 constexpr std::string_view GraphicsCharset = "\x1b(0";
 constexpr std::string_view AsciiCharset = "\x1b(B";
+
+// Entering and leaving the terminal:
+//   ESC ] 12 ; colour ST   the cursor's colour (OSC 12)
+//   ESC ] 112 ST           the terminal's own cursor colour back (OSC 112)
+//   ESC [ 0 m              the default colours
+//   ESC [ 0 q              the default cursor shape
+// A light cursor colour comes before the first frame: some terminals (urxvt,
+// mlterm) draw the cursor in their default foreground, which may be black,
+// and the screen is painted black. A terminal that does not know the command
+// drops it as an unknown OSC string ended by ST (ESC \); the Linux console,
+// since 3.15, takes ESC ] and a digit as the start of one and ends it at the
+// ESC.
+constexpr std::string_view LightCursorColour = "\x1b]12;rgb:aa/aa/aa\x1b\\";
+constexpr std::string_view OwnCursorColour = "\x1b]112\x1b\\";
+constexpr std::string_view DefaultColours = "\x1b[0m";
+constexpr std::string_view DefaultCursorShape = "\x1b[0 q";
 
 // DOS colour 0..7 (black, blue, green, cyan, red, magenta, brown, grey) to
 // the terminal's colour order (black, red, green, yellow, blue, ...).
@@ -358,6 +375,16 @@ std::string Renderer::frame(const Screen& wanted, CursorShape cursor) {
 std::string Renderer::repaint() {
   if (!shown_) return {};
   return paintAll(*shown_, shownCursor_);
+}
+
+std::string enteringBytes() { return std::string(LightCursorColour); }
+
+std::string leavingBytes() {
+  std::string bytes;
+  for (std::string_view part : {OwnCursorColour, AsciiCharset, DefaultColours, DefaultCursorShape, ShowCursor}) {
+    bytes += part;
+  }
+  return bytes;
 }
 
 }  // namespace hiscat

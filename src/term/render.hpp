@@ -41,6 +41,13 @@ CellPosition shownCursorOf(const Screen& screen);
 // shade code (double lines drawn single), if it is one.
 std::optional<char> decGraphicsChar(std::uint8_t code);
 
+// Before the first frame after the terminal was entered or given back: the
+// cursor's colour, so that it shows on the black screen.
+std::string enteringBytes();
+// Giving the terminal back: the terminal's own cursor colour, G0 as ASCII,
+// the default colours and cursor shape, the cursor shown.
+std::string leavingBytes();
+
 // What a Renderer knows of the terminal besides its cells, from one frame to
 // the next.
 struct TerminalState {
