@@ -31,6 +31,7 @@ constexpr std::size_t KeptLimit = (static_cast<std::size_t>(MaxRows) + 1) * Long
 struct StandardInputOpener::Kept {
   int fd;
   ReadWait* wait = nullptr;
+  bool waitable = false;  // known to be open for reading
   std::string bytes;
   bool ended = false;
   std::unique_ptr<char[]> chunk;
@@ -65,6 +66,13 @@ struct StandardInputOpener::Kept {
 
   // Never in a read that only the data can end: the wait watches the keys too.
   void awaitData() {
+    // A descriptor not open for reading never becomes readable: the read
+    // itself says why it fails.
+    if (!waitable) {
+      const int flags = ::fcntl(fd, F_GETFL);
+      if (flags < 0 || (flags & O_ACCMODE) == O_WRONLY) return;
+      waitable = true;
+    }
     if (wait != nullptr) {
       wait->untilReadable(fd);
       return;
@@ -109,7 +117,7 @@ int openControllingTerminal() {
 }
 
 StandardInputOpener::StandardInputOpener(FileOpener& files, int inputFd, ReadWait* wait)
-    : files_(files), kept_(std::make_unique<Kept>(Kept{inputFd, wait, {}, false, nullptr})) {}
+    : files_(files), kept_(std::make_unique<Kept>(Kept{inputFd, wait, false, {}, false, nullptr})) {}
 
 StandardInputOpener::~StandardInputOpener() = default;
 
