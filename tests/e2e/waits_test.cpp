@@ -147,7 +147,7 @@ TEST_P(SilentDataStop, CtrlZStopsTheJobWhileItWaits) {
   session.forgetScreen();
   ::kill(-session.pid(), SIGCONT);  // as fg does: the whole job
   ASSERT_TRUE(session.waitFor([&] { return session.continues() == 1; })) << "did not continue";
-  EXPECT_TRUE(showsScreen(session, anyCursor(plotMenu()), "after continuing"));
+  EXPECT_TRUE(showsScreen(session, plotMenu().anyCursor(), "after continuing"));
   session.send(CtrlC);
   const ScreenPicture broken = brokenPlotMenu();
   ASSERT_TRUE(session.waitFor([&] { return broken.matches(session); }, 5000ms)) << broken.differences(session);
@@ -187,7 +187,7 @@ TEST(CtrlZInAPipeline, StopsTheWholeJobAndFgRedraws) {
   session.forgetScreen();
   ::kill(-session.pid(), SIGCONT);
   ASSERT_TRUE(session.waitFor([&] { return session.continues() == 1; })) << "did not continue";
-  EXPECT_TRUE(showsScreen(session, anyCursor(plotMenu()), "after fg"));
+  EXPECT_TRUE(showsScreen(session, plotMenu().anyCursor(), "after fg"));
   EXPECT_EQ(session.modesNow().c_lflag & (ECHO | ICANON | ISIG), 0u) << "raw mode taken back";
   session.send(CtrlC);
   ASSERT_TRUE(session.waitFor([&] { return session.output().find("*Break*") != std::string::npos; }));
@@ -240,7 +240,10 @@ TEST_P(BackgroundJob, EndsByTheSignalAfterAContinue) {
            "state() { cut -d' ' -f3 /proc/$pid/stat; }\n"
            "for i in $(seq 100); do [ \"$(state)\" = T ] && break; sleep 0.1; done\n"
            "echo \"was=$(state)\"\n"
-           "kill -s " + name + " $pid; kill -s CONT $pid; wait $pid; echo \"status=$?\"\n"));
+           "kill -s " + name + " $pid; kill -s CONT $pid\n"
+           // wait reports a stop it saw before the continue: the end first.
+           "for i in $(seq 100); do [ -e /proc/$pid ] && [ \"$(state)\" != Z ] || break; sleep 0.1; done\n"
+           "wait $pid; echo \"status=$?\"\n"));
   ASSERT_TRUE(session.waitFor([&] { return screenHolds(session, "status="); })) << shown(session);
   EXPECT_TRUE(screenHolds(session, "was=T")) << "not stopped in the background first\n"
                                               << shown(session);
@@ -259,7 +262,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, BackgroundJob,
 TEST(BackgroundJob, TimeoutEndsIt) {
   TempDir dir;
   dir.write("data.txt", numberLines(oneTo(11)));
-  PtySession session(underBash(dir, "timeout 1 \"$0\" data.txt; echo \"status=$?\"\n"));
+  PtySession session(underBash(dir, "timeout 1 \"$0\" - < data.txt; echo \"status=$?\"\n"));
   ASSERT_TRUE(session.waitFor([&] { return screenHolds(session, "status="); })) << shown(session);
   EXPECT_TRUE(screenHolds(session, "status=124")) << shown(session);
   EXPECT_TRUE(endsWithStatus(session, 0));
