@@ -3,7 +3,9 @@
 
 Runs the program on the 1500-row and 150-row example files with the keys
 piped on standard input and the output to a file (histogram of log10 x;
-scatter plot of log10 x against ln y), and the histogram with the data from
+scatter plot of log10 x against ln y), the plain histogram of 1500 rows
+described on the command line (`hiscat -p h FILE > out`, no key) and
+reached by piped keys, and the histogram with the data from
 a pipe (`cat FILE | hiscat -`, the keys from a pseudo-terminal that is its
 controlling terminal), alternating run by run with the floor
 `cat FILE >/dev/null` in the same loop, and gnuplot's dumb terminal drawing
@@ -55,9 +57,12 @@ FIXED_BYTES = ENTER_BYTES + RESTORE_BYTES
 HISTOGRAM_KEYS = b"\r2\rx"
 # 2 Enter: scatter plot; 2 Enter: log10 of x; 3 Enter: ln of y; any key.
 SCATTER_KEYS = b"2\r2\r3\rx"
+# Enter: histogram; Enter: no transform; any key: the plain histogram that
+# `hiscat -p h FILE` writes without a key.
+PLAIN_HISTOGRAM_KEYS = b"\r\rx"
 # The screens a run writes as plain text: one at each key wait that shows
 # something new (a menu, then its answer typed), and the closing screen.
-SCREENS = {HISTOGRAM_KEYS: 5, SCATTER_KEYS: 8}
+SCREENS = {HISTOGRAM_KEYS: 5, SCATTER_KEYS: 8, PLAIN_HISTOGRAM_KEYS: 4}
 
 
 def spawn_measured(argv, stdin_bytes, stdout_path, cwd):
@@ -141,9 +146,11 @@ def spawn_from_pipe(cat, hiscat, file_name, keys, stdout_path, cwd, before_end=N
 
 
 class Job:
-    def __init__(self, name, argv, keys=b"", cwd=EXAMPLES, piped_data=None):
+    def __init__(self, name, argv, keys=b"", cwd=EXAMPLES, piped_data=None, screens=None):
         self.name, self.argv, self.keys, self.cwd = name, argv, keys, cwd
         self.piped_data = piped_data  # (cat, file name): the data comes from `cat FILE |`
+        # The plain-text screens the run writes; None: not checked.
+        self.screens = screens if screens is not None else SCREENS.get(keys)
         self.wall, self.cpu, self.bytes = [], [], []
         self.peak = None
         self.text_problem = None
@@ -157,8 +164,8 @@ class Job:
         self.wall.append(wall)
         self.cpu.append(cpu)
         self.bytes.append(os.path.getsize(out_path))
-        if self.keys and self.text_problem is None:
-            self.text_problem = plain_text_problem(out_path, SCREENS[self.keys])
+        if self.screens and self.text_problem is None:
+            self.text_problem = plain_text_problem(out_path, self.screens)
 
 
 def plain_text_problem(path, screens):
@@ -299,6 +306,11 @@ def whole_runs(args, out_dir):
     jobs["pipefloor-1500"] = Job("cat FILE | cat - (the pipe alone)", [cat], piped_data=(cat, files[1500]))
     jobs["piped-1500"] = Job("cat FILE | hiscat -, histogram, 1500 rows", [hiscat, "-"], HISTOGRAM_KEYS,
                              piped_data=(cat, files[1500]))
+    # The whole plot on the command line, written without a key, and the same
+    # plot reached by piped keys.
+    jobs["scripted-1500"] = Job("hiscat -p h FILE > out, 1500 rows", [hiscat, "-p", "h", files[1500]], screens=1)
+    jobs["keyed-1500"] = Job("hiscat FILE, keys Enter Enter x, 1500 rows", [hiscat, files[1500]],
+                             PLAIN_HISTOGRAM_KEYS)
     if gnuplot:
         jobs["gnuplot-1500"] = Job("gnuplot dumb histogram log10 x, 1500 rows", gnuplot_argv(gnuplot, files[1500]))
     order = list(jobs)
@@ -365,11 +377,15 @@ def report_whole_runs(args, jobs):
         print(f"       {kind} 1500 rows / 150 rows, cpu: {r:.2f}")
         peak = jobs[f"{kind}-1500"].peak
         budget(f"{kind} 1500 rows, peak memory (VmHWM)", f"{peak} KiB", "< 4096 KiB", peak is not None and peak < 4096)
+    r = median(ratios(jobs["scripted-1500"].wall, jobs["floor-1500"].wall))
+    budget("scripted 1500 rows (hiscat -p h FILE > out), wall / floor", f"{r:.2f}", "<= 1.2", r <= 1.2)
+    r = median(ratios(jobs["scripted-1500"].wall, jobs["keyed-1500"].wall))
+    budget("scripted 1500 rows, wall / the same plot by piped keys", f"{r:.2f}", "<= 1.0", r <= 1.0)
     for key, job in jobs.items():
-        if job.keys:
+        if job.screens:
             written = int(median(job.bytes))
             budget(f"{key}: the plain text written is the screens' text and nothing more",
-                   f"{written} bytes, {SCREENS[job.keys]} screens" if job.text_problem is None else job.text_problem,
+                   f"{written} bytes, {job.screens} screens" if job.text_problem is None else job.text_problem,
                    "every screen once", job.text_problem is None)
     keys = {"hist": HISTOGRAM_KEYS, "scatter": SCATTER_KEYS}
     for kind in ("hist", "scatter"):

@@ -18,6 +18,7 @@
 #include "posix/posix_file.hpp"
 #include "posix/standard_input.hpp"
 #include "posix/standard_descriptors.hpp"
+#include "flow/command_line.hpp"
 #include "flow/run_driver.hpp"
 
 namespace {
@@ -66,7 +67,14 @@ int main(int argc, char** argv) {
   }
   std::setlocale(LC_CTYPE, "");
 
-  if (hiscat::asksForVersion(hiscat::joinArguments(argc, argv))) {
+  // A usage error is said before the terminal is touched.
+  const hiscat::ParsedCommandLine parsed = hiscat::parseCommandLine(argc, argv);
+  if (parsed.error) {
+    std::fprintf(stderr, "%s\n", parsed.error->line.c_str());
+    return hiscat::ExitRefused;
+  }
+  hiscat::CommandLine commandLine = *parsed.commandLine;
+  if (commandLine.version) {
     std::puts(hiscat::versionLine().c_str());
     return hiscat::ExitEnded;
   }
@@ -88,7 +96,7 @@ int main(int argc, char** argv) {
   const bool utf8 = hiscat::PosixTerminal::localeGlyphMode() == hiscat::GlyphMode::Utf8;
   // A name with characters the code page lacks is kept and opened as given,
   // and shown with '?' for them.
-  std::string tail = hiscat::joinArguments(argc, argv);
+  std::string tail = commandLine.tail;
   std::string shownTail = tail;
   bool utf8Names = false;
   if (utf8) {
@@ -120,7 +128,8 @@ int main(int argc, char** argv) {
   hiscat::StandardInputOpener pipedFiles(diskFiles, InputFd, &dataWait);
   hiscat::FileOpener& files = dataOnInput ? static_cast<hiscat::FileOpener&>(pipedFiles) : diskFiles;
   try {
-    hiscat::runProgram(console, files, tail, shownTail);
+    commandLine.tail = tail;
+    hiscat::runProgram(console, files, commandLine, shownTail);
   } catch (const hiscat::ProgramExit& exit) {
     console.present();
     terminal.restore();

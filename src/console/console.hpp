@@ -47,6 +47,9 @@ class Console {
   // hung up: for work that runs long between console calls.
   void checkBreakDuringWork();
 
+  // Whether the screens are shown on a terminal (see Terminal).
+  bool outputIsTerminal() const { return terminal_.outputIsTerminal(); }
+
   const Screen& screen() const { return screen_; }
   Screen& screen() { return screen_; }
 

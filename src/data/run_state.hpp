@@ -7,6 +7,7 @@
 
 #include "data/data_notes.hpp"
 #include "data/data_set.hpp"
+#include "data/read_options.hpp"
 
 namespace hiscat {
 
@@ -15,8 +16,10 @@ constexpr int BinCount = 10;
 // Where the plot path stands, kept by its steps as they go so that a failure
 // can be told in plain words. Only the run's reports read it.
 struct RunStep {
-  enum class Stage { Loading, Transforming, Plotting };
+  enum class Stage { Loading, Answering, Transforming, Plotting };
   Stage stage = Stage::Loading;
+  // Answering: a transform given on the command line for a menu the run
+  // does not offer; transform is the option as written and axis its axis.
   // Transforming: the transform's label ("log(x)", "x^40"), its axis (0 for
   // x, 1 for y), whether it is a power, and the row at which it stands.
   std::string transform;
@@ -35,6 +38,8 @@ struct RunState {
   // but is opened as given. Empty when fileName shows as it is.
   std::string shownName;
   std::string menuAnswer;
+  // How the data file is read (the command line's options).
+  ReadOptions reading;
   DataSet data;
   std::string lineText;
   // What the loader saw that was probably not meant, and where it stands.
@@ -51,6 +56,9 @@ struct RunState {
   CheckedArray<std::int16_t, MaxRows> cellColumn;
   CheckedArray<std::int16_t, MaxRows> cellRow;
   RunStep step;
+  // The result panel waits for its key; not when a plot described on the
+  // command line goes to a file or a pipe.
+  bool panelWaits = true;
 };
 
 }  // namespace hiscat

@@ -6,6 +6,7 @@
 
 #include "console/menu.hpp"
 #include "data/loader.hpp"
+#include "flow/command_line.hpp"
 #include "flow/run_report.hpp"
 #include "flow/break_checked_files.hpp"
 #include "plot/plots.hpp"
@@ -52,8 +53,6 @@ std::string joinArguments(int argc, const char* const* argv) {
   return joined;
 }
 
-bool asksForVersion(std::string_view rawTail) { return commandTail(rawTail) == "--VERSION"; }
-
 std::string versionLine() { return "hiscat " + std::string(programVersion()); }
 
 void endProgram(int status, std::vector<std::string> errorLines) {
@@ -65,11 +64,21 @@ void runProgram(Console& console, FileOpener& files, std::string_view rawTail) {
 }
 
 void runProgram(Console& console, FileOpener& files, std::string_view rawTail, std::string_view shownTail) {
-  RunState state;
-  console.setColors(LightGrey, Black);
+  CommandLine commandLine;
+  commandLine.tail = std::string(rawTail);
   const std::string tail = commandTail(rawTail);
-  if (tail == "-H" || tail == "/?" || tail == "--HELP") showHelpScreen(console);
-  if (tail.empty()) {
+  commandLine.help = tail == "-H" || tail == "/?" || tail == "--HELP";
+  runProgram(console, files, commandLine, shownTail);
+}
+
+void runProgram(Console& console, FileOpener& files, const CommandLine& commandLine, std::string_view shownTail) {
+  RunState state;
+  state.reading = commandLine.reading;
+  console.setColors(LightGrey, Black);
+  if (commandLine.help) showHelpScreen(console);
+  const std::string_view rawTail = commandLine.tail;
+  const bool fileNamed = !commandTail(rawTail).empty();
+  if (!fileNamed) {
     askFileName(console, state);
   } else {
     // Opened as typed: a Linux file system tells letter case apart. The
@@ -77,9 +86,19 @@ void runProgram(Console& console, FileOpener& files, std::string_view rawTail, s
     state.fileName = std::string(tailAsTyped(rawTail));
     if (shownTail != rawTail) state.shownName = std::string(tailAsTyped(shownTail));
   }
-  const PlotKind kind = askPlotKind(console, state);
-  runPlotPath(console, state, kind, files);
-  showClosingScreen(console, dataNoteLines(state, kind, files.systemName(state.fileName)));
+  const PlotKind kind =
+      commandLine.plotKind ? answeredPlotKind(state, *commandLine.plotKind) : askPlotKind(console, state);
+  // A plot described on the command line whose screens nobody watches: the
+  // menus left unanswered take Enter, and with the file named the run ends
+  // at the panel, which is then the one screen written.
+  const bool unwatched = commandLine.plotKind && !console.outputIsTerminal();
+  state.panelWaits = !(unwatched && fileNamed);
+  const TransformAnswers answers{
+      {commandLine.xTransform, commandLine.xOptionText}, {commandLine.yTransform, commandLine.yOptionText}, unwatched};
+  runPlotPath(console, state, kind, files, answers);
+  std::vector<std::string> notes = dataNoteLines(state, kind, files.systemName(state.fileName));
+  if (!state.panelWaits) endProgram(ExitEnded, std::move(notes));
+  showClosingScreen(console, std::move(notes));
 }
 
 void askFileName(Console& console, RunState& state) {
@@ -101,7 +120,15 @@ PlotKind askPlotKind(Console& console, RunState& state) {
   }
 }
 
-void runPlotPath(Console& console, RunState& state, PlotKind kind, FileOpener& files) {
+// The plot menu's answer given on the command line, as if typed there.
+PlotKind answeredPlotKind(RunState& state, PlotKind kind) {
+  for (std::size_t k = 0; k < PlotKinds.size(); ++k) {
+    if (PlotKinds[k].kind == kind) state.menuAnswer = std::to_string(k + 1);
+  }
+  return kind;
+}
+
+void runPlotPath(Console& console, RunState& state, PlotKind kind, FileOpener& files, const TransformAnswers& answers) {
   // The failure trap: armed before the file is opened, never disarmed.
   FailureNumber number = FailureNumber::OutOfMemory;
   std::string detail;
@@ -109,7 +136,7 @@ void runPlotPath(Console& console, RunState& state, PlotKind kind, FileOpener& f
     state.step.stage = RunStep::Stage::Loading;
     BreakCheckedFiles breakableFiles(files, console);
     loadData(state, kind, breakableFiles);
-    offerTransforms(console, state, kind);
+    offerTransforms(console, state, kind, answers);
     state.step.stage = RunStep::Stage::Plotting;
     drawPlot(console, state, kind);
     return;

@@ -9,14 +9,18 @@
 //                      file prompt's answer h
 //   closing screen  0  showClosingScreen, after the result panel's key; its
 //                      lines are the data notes (run_report.hpp)
+//   plot written    0  runProgram, after the result panel of a plot described
+//                      on the command line (-p and a file) whose output is
+//                      no terminal: no key, no closing screen; the data notes
 //   failure trap    2  reportFailure, from runPlotPath's trap; its line says
 //                      what failed (run_report.hpp)
 //   break key       0  Console::breakProgram (console/console.cpp), reached
 //                      from any Console call once the break is noticed
 //   end of input    0  Console::waitKey, Console::readField and
 //                      Console::pollKey (console/console.cpp)
-// main ends three ways of its own: --version (0, before the terminal is
-// touched), a terminal too small (1) and a fault of the program itself (70).
+// main ends four ways of its own: --version (0, before the terminal is
+// touched), a usage error (1, the same), a terminal too small (1) and a
+// fault of the program itself (70).
 
 #include <string>
 #include <string_view>
@@ -25,6 +29,11 @@
 #include "console/console.hpp"
 #include "data/byte_source.hpp"
 #include "data/run_state.hpp"
+#include "transform/axis_transform.hpp"
+
+namespace hiscat {
+struct CommandLine;
+}
 
 namespace hiscat {
 
@@ -35,19 +44,23 @@ namespace hiscat {
 [[noreturn]] void runProgram(Console& console, FileOpener& files, std::string_view rawTail);
 [[noreturn]] void runProgram(Console& console, FileOpener& files, std::string_view rawTail,
                              std::string_view shownTail);
+// The run of a parsed command line; its tail is commandLine.tail, shown as
+// shownTail.
+[[noreturn]] void runProgram(Console& console, FileOpener& files, const CommandLine& commandLine,
+                             std::string_view shownTail);
 // Leading blanks dropped, cut at the first NUL or CR, a..z upper-cased.
 std::string commandTail(std::string_view rawTail);
 // The program's arguments joined by single blanks.
 std::string joinArguments(int argc, const char* const* argv);
-// The tail asks for the version line instead of a run.
-bool asksForVersion(std::string_view rawTail);
 // The build's version ("2.1"), and the line --version prints.
 std::string_view programVersion();
 std::string versionLine();
 
 void askFileName(Console& console, RunState& state);
 PlotKind askPlotKind(Console& console, RunState& state);
-void runPlotPath(Console& console, RunState& state, PlotKind kind, FileOpener& files);
+PlotKind answeredPlotKind(RunState& state, PlotKind kind);
+void runPlotPath(Console& console, RunState& state, PlotKind kind, FileOpener& files,
+                 const TransformAnswers& answers = {});
 [[noreturn]] void reportFailure(Console& console, const RunState& state, std::string errorLine);
 [[noreturn]] void showClosingScreen(Console& console, std::vector<std::string> notes = {});
 [[noreturn]] void showHelpScreen(Console& console);

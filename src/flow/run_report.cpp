@@ -125,6 +125,19 @@ std::string transformingWords(FailureNumber number, const RunState& state) {
   return step.transform + ": the transform of " + value + " failed" + bracketed(number);
 }
 
+// An answer given on the command line that its menu cannot take.
+std::string answeringWords(const RunState& state, PlotKind kind, const std::string& file) {
+  const RunStep& step = state.step;
+  const PlotKindInfo& info = plotKindInfo(kind);
+  const char letter = axisLetter(step.axis);
+  if (step.axis >= info.axisCount) {
+    return "hiscat: " + step.transform + ": a " + std::string(info.name) + " has no " + letter + " axis";
+  }
+  const ValueRange& raw = step.axis == 0 ? state.rawX : state.rawY;
+  return file + step.transform + " needs every " + letter + " value above 0; the smallest is " +
+         formatSingleBare(raw.min);
+}
+
 std::string noteWords(const DataNote& note, PlotKind kind) {
   const std::string place = linePlace(note.line);
   const PlotKindInfo& info = plotKindInfo(kind);
@@ -158,6 +171,7 @@ std::string failureLine(FailureNumber number, std::string_view detail, const Run
   switch (state.step.stage) {
     case RunStep::Stage::Loading:
       return file + loadingWords(number, detail, state, kind);
+    case RunStep::Stage::Answering: return answeringWords(state, kind, file);
     case RunStep::Stage::Transforming:
       return "hiscat: " + transformingWords(number, state);
     case RunStep::Stage::Plotting:

@@ -12,7 +12,8 @@ void drawPlot(Console& console, RunState& state, PlotKind kind);
 void drawHistogram(Console& console, RunState& state);
 // Maps every row to a cell, draws the marks, then shows the result panel.
 void drawScatterPlot(Console& console, RunState& state);
-// Draws the panel beside the plot and waits for any key.
+// Draws the panel beside the plot and waits for any key (when the run's
+// panel waits).
 void showResultPanel(Console& console, const RunState& state, PlotKind kind);
 
 }  // namespace hiscat

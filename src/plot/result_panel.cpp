@@ -54,7 +54,7 @@ void showResultPanel(Console& console, const RunState& state, PlotKind kind) {
   console.writeLine("press ENTER to");
   console.moveTo(21, PanelColumn);
   console.writeLine("continue ...");
-  console.waitForKey();
+  if (state.panelWaits) console.waitForKey();
 }
 
 }  // namespace hiscat

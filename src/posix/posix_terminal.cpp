@@ -518,4 +518,6 @@ void PosixTerminal::discardTypedKeys() { state_->loop->discardTypedKeys(); }
 
 bool PosixTerminal::waitForData(int fd) { return state_->loop->waitForData(fd); }
 
+bool PosixTerminal::outputIsTerminal() const { return state_->escapes; }
+
 }  // namespace hiscat

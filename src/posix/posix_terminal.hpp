@@ -59,6 +59,7 @@ class PosixTerminal final : public Terminal {
   // signals meanwhile; false when a break or a hang-up came first (see
   // TerminalLoop::waitForData).
   bool waitForData(int fd);
+  bool outputIsTerminal() const override;
 
   // Shows the cursor, gives back its colour, resets its shape and the
   // colours, and restores the saved modes. Safe to call more than once.

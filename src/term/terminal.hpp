@@ -44,6 +44,9 @@ class Terminal {
   virtual Interruption takeInterruption() { return takeBreak() ? Interruption::Break : Interruption::None; }
   // Drops keys typed but not yet read.
   virtual void discardTypedKeys() = 0;
+  // False when the screens go to a file or a pipe, where nobody watches
+  // them: a run whose answers are all given need not wait there.
+  virtual bool outputIsTerminal() const { return true; }
 };
 
 }  // namespace hiscat

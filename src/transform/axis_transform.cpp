@@ -5,8 +5,9 @@
 #include <string_view>
 
 #include "base/arithmetic.hpp"
-#include "console/menu.hpp"
+#include "base/failure.hpp"
 #include "base/number_text.hpp"
+#include "console/menu.hpp"
 
 namespace hiscat {
 
@@ -58,6 +59,24 @@ AxisColumn columnOf(RunState& state, Axis axis) {
   return {state.data.yColumn, state.rawY, state.step.yTransform};
 }
 
+// What typing the answer at the menu leaves in the run.
+AxisTransform takeAnswer(RunState& state, Axis axis, const AxisTransform& transform) {
+  for (std::size_t k = 0; k < Choices.size(); ++k) {
+    if (Choices[k].kind == transform.kind) state.menuAnswer = k == 0 ? std::string() : std::to_string(k + 1);
+  }
+  if (transform.kind == AxisTransform::Kind::Power) {
+    (axis == Axis::X ? state.xExponent : state.yExponent) = transform.exponent;
+  }
+  return transform;
+}
+
+[[noreturn]] void refuseAnswer(RunState& state, Axis axis, const TransformAnswer& answer) {
+  state.step.stage = RunStep::Stage::Answering;
+  state.step.transform = answer.optionText;
+  state.step.axis = axis == Axis::X ? 0 : 1;
+  raiseFailure(FailureNumber::IllegalFunctionCall);
+}
+
 }  // namespace
 
 std::string transformLabel(Axis axis, const AxisTransform& transform) {
@@ -70,13 +89,25 @@ std::string transformLabel(Axis axis, const AxisTransform& transform) {
   return {};
 }
 
-void offerTransforms(Console& console, RunState& state, PlotKind kind) {
-  // The raw minima decide, so transforming x never changes whether y is offered.
+void offerTransforms(Console& console, RunState& state, PlotKind kind, const TransformAnswers& answers) {
+  // The raw minima decide, so transforming x never changes whether y is
+  // offered; and an answer that no menu will take fails before any is shown.
+  const auto offered = [&](Axis axis) {
+    return (axis == Axis::X || plotKindInfo(kind).axisCount >= 2) && columnOf(state, axis).raw.min > 0.0f;
+  };
   for (const Axis axis : {Axis::X, Axis::Y}) {
-    if (axis == Axis::Y && plotKindInfo(kind).axisCount < 2) break;
+    const TransformAnswer& answer = axis == Axis::X ? answers.x : answers.y;
+    if (answer.transform && answer.transform->kind != AxisTransform::Kind::None && !offered(axis)) {
+      refuseAnswer(state, axis, answer);
+    }
+  }
+  for (const Axis axis : {Axis::X, Axis::Y}) {
+    if (!offered(axis)) continue;
+    const TransformAnswer& answer = axis == Axis::X ? answers.x : answers.y;
     const AxisColumn target = columnOf(state, axis);
-    if (!(target.raw.min > 0.0f)) continue;
-    const AxisTransform transform = askTransform(console, state, axis);
+    const AxisTransform transform = answer.transform              ? takeAnswer(state, axis, *answer.transform)
+                                    : answers.enterWhenUnanswered ? takeAnswer(state, axis, AxisTransform{})
+                                                                  : askTransform(console, state, axis);
     state.step.stage = RunStep::Stage::Transforming;
     state.step.transform = transformLabel(axis, transform);
     state.step.axis = axis == Axis::X ? 0 : 1;

@@ -1,6 +1,7 @@
 #pragma once
 // The per-axis transform menus and their arithmetic.
 
+#include <optional>
 #include <string>
 
 #include "console/console.hpp"
@@ -17,9 +18,27 @@ struct AxisTransform {
   float exponent = 0.0f;
 };
 
+// A transform menu's answer given before the run (-x, -y), and the option as
+// written ("--x=log") for the message when its menu is not offered.
+struct TransformAnswer {
+  std::optional<AxisTransform> transform;
+  std::string optionText;
+};
+
+struct TransformAnswers {
+  TransformAnswer x;
+  TransformAnswer y;
+  // A menu offered without its answer takes Enter (no transform) instead
+  // of waiting.
+  bool enterWhenUnanswered = false;
+};
+
 // Offers the x menu (and for a kind with a y axis the y menu) where the raw
-// minimum is above 0, applying each chosen transform at once.
-void offerTransforms(Console& console, RunState& state, PlotKind kind);
+// minimum is above 0, applying each chosen transform at once. An answered
+// menu is not shown: the run goes on as if its answer had been typed. An
+// answer other than None for a menu that is not offered fails (Illegal
+// function call, RunStep::Stage::Answering).
+void offerTransforms(Console& console, RunState& state, PlotKind kind, const TransformAnswers& answers = {});
 // Shows the axis's menu until an accepted answer; reads the exponent for Power.
 AxisTransform askTransform(Console& console, RunState& state, Axis axis);
 // Replaces column[1..count] in place; row follows the row being replaced.

@@ -308,7 +308,10 @@ class DescriptorLimit : public ::testing::TestWithParam<LimitCase> {};
 TEST_P(DescriptorLimit, RefusesWithStatus1AndOneLine) {
   TempDir dir;
   dir.write("data.txt", numberLines(oneTo(11)));
-  PtySession session(throughShell(dir, GetParam().script));
+  // Descriptors the test runner left open would take the program's places.
+  const std::string closeInherited =
+      "for f in /proc/$$/fd/*; do n=${f##*/}; [ \"$n\" -gt 2 ] && eval \"exec $n>&-\" 2>/dev/null; done; ";
+  PtySession session(throughShell(dir, closeInherited + GetParam().script));
   EXPECT_TRUE(endsWithStatus(session, 1));
   EXPECT_EQ(session.errorOutput(), "hiscat: cannot set up the terminal: Too many open files\n");
   EXPECT_EQ(session.output(), "") << "the terminal was written to";

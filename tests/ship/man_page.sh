@@ -19,11 +19,13 @@ rendered=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>/tmp/hiscat-ma
 errors=$(cat /tmp/hiscat-man-$$.err); rm -f /tmp/hiscat-man-$$.err
 [ -z "$errors" ] || fail "man -l warns:"$'\n'"$errors"
 
-for section in NAME SYNOPSIS DESCRIPTION "INPUT FILE" "LINE EDITOR KEYS" "EXIT STATUS" \
+for section in NAME SYNOPSIS DESCRIPTION OPTIONS "INPUT FILE" "LINE EDITOR KEYS" "EXIT STATUS" \
                "BAD INPUT" ENVIRONMENT FILES; do
   grep -qx "$section" <<<"$rendered" || fail "no section $section in the rendered page"
 done
-grep -qxF '       hiscat [[path/]filename | -] [/?|-h|--help]' <<<"$rendered" || fail "the synopsis is not as documented"
+grep -qE '^ +hiscat +\[-p +kind\] +\[-x +T\] +\[-y +T\] +\[-c +N\[,M\]\] +\[-d +C\] +\[-H\] +\[-n +N\|all\]' <<<"$rendered" ||
+  fail "the synopsis is not as documented"
+grep -qxF '       hiscat [/?|-h|--help]' <<<"$rendered" || fail "the help synopsis is not as documented"
 grep -q '^\.TH HISCAT 1 [^ ]* "hiscat '"$version"'"' "$page" || fail "the .TH line does not name version $version"
 # Every line fits an 80-column terminal.
 export LC_ALL=C.UTF-8

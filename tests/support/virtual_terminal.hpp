@@ -84,6 +84,12 @@ class VirtualTerminal : public Terminal {
   bool takeBreak() override;
   Interruption takeInterruption() override;
   void discardTypedKeys() override;
+  bool outputIsTerminal() const override { return outputIsTerminal_; }
+  // The screens go to a file or a pipe instead of a terminal.
+  VirtualTerminal& outputToFile() {
+    outputIsTerminal_ = false;
+    return *this;
+  }
 
   int bells() const { return bells_; }
   int presents() const { return presents_; }
@@ -108,6 +114,7 @@ class VirtualTerminal : public Terminal {
   int bells_ = 0;
   int presents_ = 0;
   int breakCountdown_ = -1;
+  bool outputIsTerminal_ = true;
   CursorShape lastCursor_ = CursorShape::Hidden;
 };
 

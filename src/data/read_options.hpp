@@ -1,0 +1,31 @@
+#pragma once
+// How the data file is read, as the command line sets it. The defaults read
+// the file as a stream of fields, at most MaxRows rows.
+
+#include <cstddef>
+#include <limits>
+#include <optional>
+
+#include "data/data_set.hpp"
+
+namespace hiscat {
+
+struct ReadOptions {
+  // The rows kept: at most rowLimit (MaxRows without --rows); AllRows for
+  // --rows=all.
+  static constexpr std::size_t AllRows = std::numeric_limits<std::size_t>::max();
+  std::size_t rowLimit = MaxRows;
+  // Fields counted from 1; 0 for none. With xField set the file is read line
+  // by line, a row a line: x from field xField, y from yField.
+  int xField = 0;
+  int yField = 0;
+  // The one separator of --delimiter; without it blanks, tabs, a comma or a
+  // semicolon separate the fields of a line.
+  std::optional<char> delimiter;
+  // The first line is a header, not a row.
+  bool header = false;
+
+  bool byColumns() const { return xField > 0; }
+};
+
+}  // namespace hiscat

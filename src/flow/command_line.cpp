@@ -1,0 +1,260 @@
+#include "flow/command_line.hpp"
+
+#include <array>
+#include <charconv>
+#include <cstddef>
+
+#include "base/failure.hpp"
+#include "base/number_text.hpp"
+#include "flow/run_driver.hpp"
+
+namespace hiscat {
+
+namespace {
+
+enum class OptionId { Plot, X, Y, Columns, Delimiter, Header, Rows, Help, Version };
+
+struct OptionSpec {
+  OptionId id;
+  char shortName;  // '\0' for a long name only
+  std::string_view longName;
+  bool takesValue;
+};
+
+constexpr std::array<OptionSpec, 9> Options{{
+    {OptionId::Plot, 'p', "plot", true},
+    {OptionId::X, 'x', "x", true},
+    {OptionId::Y, 'y', "y", true},
+    {OptionId::Columns, 'c', "columns", true},
+    {OptionId::Delimiter, 'd', "delimiter", true},
+    {OptionId::Header, 'H', "header", false},
+    {OptionId::Rows, 'n', "rows", true},
+    {OptionId::Help, 'h', "help", false},
+    {OptionId::Version, '\0', "version", false},
+}};
+
+// A field number or a row count: digits only, at least 1, at most limit.
+std::optional<std::size_t> positiveNumber(std::string_view text, std::size_t limit) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+  std::size_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value < 1 || value > limit) return std::nullopt;
+  return value;
+}
+
+// Fields lie within a line of at most this many characters, two a field.
+constexpr std::size_t MaxField = 32767;
+
+std::optional<PlotKind> plotKindNamed(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  for (const auto& [kind, name] : {std::pair{PlotKind::Histogram, std::string_view("histogram")},
+                                   std::pair{PlotKind::Scatter, std::string_view("scatter")}}) {
+    if (name.substr(0, text.size()) == text) return kind;
+  }
+  return std::nullopt;
+}
+
+// none, log, ln or ^A, A read as if typed at the exponent prompt.
+std::optional<AxisTransform> transformNamed(std::string_view text) {
+  if (text == "none") return AxisTransform{AxisTransform::Kind::None, 0.0f};
+  if (text == "log") return AxisTransform{AxisTransform::Kind::Log, 0.0f};
+  if (text == "ln") return AxisTransform{AxisTransform::Kind::Ln, 0.0f};
+  if (text.size() < 2 || text.front() != '^') return std::nullopt;
+  try {
+    if (const auto exponent = parseNumber(text.substr(1), NumberRules::Keyboard)) {
+      return AxisTransform{AxisTransform::Kind::Power, *exponent};
+    }
+  } catch (const Failure&) {
+  }
+  return std::nullopt;
+}
+
+// One character, or \t for a tab; never one that can stand in a number:
+// digits, sign, point, exponent letter, the & of &H and &O, or a quote.
+std::optional<char> delimiterNamed(std::string_view text) {
+  if (text == "\\t") return '\t';
+  if (text.size() != 1) return std::nullopt;
+  const char c = text.front();
+  if (std::string_view("0123456789+-.EeDd&\"\r\n").find(c) != std::string_view::npos || c == '\0') return std::nullopt;
+  return c;
+}
+
+class Parser {
+ public:
+  std::optional<UsageError> error;
+
+  void option(const OptionSpec& spec, std::string_view value, CommandLine& line) {
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on a
+    // literal + string temporary here.
+    std::string written = "--";
+    written.append(spec.longName);
+    if (spec.takesValue) written.append("=").append(value);
+    const auto index = static_cast<std::size_t>(spec.id);
+    if (seen_[index]) return fail("option --" + std::string(spec.longName) + " given twice");
+    seen_[index] = true;
+    switch (spec.id) {
+      case OptionId::Plot:
+        line.plotKind = plotKindNamed(value);
+        if (!line.plotKind) fail(written + ": the plot is histogram or scatter");
+        return;
+      case OptionId::X:
+      case OptionId::Y: {
+        auto& target = spec.id == OptionId::X ? line.xTransform : line.yTransform;
+        target = transformNamed(value);
+        (spec.id == OptionId::X ? line.xOptionText : line.yOptionText) = written;
+        if (!target) fail(written + ": the transform is none, log, ln or ^A with a number A");
+        return;
+      }
+      case OptionId::Columns: {
+        line.columnsOptionText = written;
+        const std::size_t comma = value.find(',');
+        const auto x = positiveNumber(value.substr(0, comma), MaxField);
+        const auto y = comma == std::string_view::npos ? std::optional<std::size_t>(0)
+                                                       : positiveNumber(value.substr(comma + 1), MaxField);
+        if (!x || !y) return fail(written + ": the columns are N or N,M, counted from 1");
+        line.reading.xField = static_cast<int>(*x);
+        line.reading.yField = static_cast<int>(*y);
+        return;
+      }
+      case OptionId::Delimiter:
+        line.reading.delimiter = delimiterNamed(value);
+        if (!line.reading.delimiter) fail(written + ": the delimiter is one character (\\t for a tab), not part of a number");
+        return;
+      case OptionId::Header:
+        line.reading.header = true;
+        return;
+      case OptionId::Rows:
+        if (value == "all") {
+          line.reading.rowLimit = ReadOptions::AllRows;
+        } else if (const auto rows = positiveNumber(value, ReadOptions::AllRows - 1)) {
+          line.reading.rowLimit = *rows;
+        } else {
+          fail(written + ": the rows are a number from 1 or all");
+        }
+        return;
+      case OptionId::Help:
+        line.help = true;
+        return;
+      case OptionId::Version:
+        line.version = true;
+        return;
+    }
+  }
+
+  void fail(std::string what) {
+    if (!error) error = UsageError{usageLine(what)};
+  }
+
+ private:
+  std::array<bool, Options.size()> seen_{};
+};
+
+const OptionSpec* shortOption(char name) {
+  for (const OptionSpec& spec : Options) {
+    if (spec.shortName != '\0' && spec.shortName == name) return &spec;
+  }
+  return nullptr;
+}
+
+// An exact name, or a prefix of exactly one name.
+const OptionSpec* longOption(std::string_view name, bool& ambiguous) {
+  const OptionSpec* found = nullptr;
+  ambiguous = false;
+  for (const OptionSpec& spec : Options) {
+    if (spec.longName == name) return &spec;
+    if (!name.empty() && spec.longName.substr(0, name.size()) == name) {
+      ambiguous = found != nullptr;
+      found = &spec;
+    }
+  }
+  return ambiguous ? nullptr : found;
+}
+
+}  // namespace
+
+std::string usageLine(std::string_view what) { return "hiscat: " + std::string(what) + " (see man hiscat)"; }
+
+ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
+  CommandLine line;
+  const std::string whole = commandTail(joinArguments(argc, argv));
+  if (whole == "-H" || whole == "/?" || whole == "--HELP") {
+    line.help = true;
+    return {line, std::nullopt};
+  }
+  if (whole == "--VERSION") {
+    line.version = true;
+    return {line, std::nullopt};
+  }
+
+  Parser parser;
+  std::vector<std::string_view> words;
+  bool optionsEnded = false;
+  for (int i = 1; i < argc && !parser.error; ++i) {
+    const std::string_view word = argv[i];
+    if (optionsEnded || word == "-" || word.size() < 2 || word.front() != '-') {
+      words.push_back(word);
+    } else if (word == "--") {
+      optionsEnded = true;
+    } else if (word.substr(0, 2) == "--") {
+      const std::string_view body = word.substr(2);
+      const std::size_t equals = body.find('=');
+      const std::string_view name = body.substr(0, equals);
+      bool ambiguous = false;
+      const OptionSpec* spec = longOption(name, ambiguous);
+      if (!spec) {
+        parser.fail((ambiguous ? "ambiguous option --" : "unknown option --") + std::string(name));
+      } else if (!spec->takesValue) {
+        if (equals != std::string_view::npos) {
+          parser.fail("option --" + std::string(spec->longName) + " takes no value");
+        } else {
+          parser.option(*spec, {}, line);
+        }
+      } else if (equals != std::string_view::npos) {
+        parser.option(*spec, body.substr(equals + 1), line);
+      } else if (i + 1 < argc) {
+        parser.option(*spec, argv[++i], line);
+      } else {
+        parser.fail("option --" + std::string(spec->longName) + " needs a value");
+      }
+    } else {
+      // A cluster of short options; one that takes a value takes the rest
+      // of the word, or the next word.
+      for (std::size_t k = 1; k < word.size() && !parser.error; ++k) {
+        const OptionSpec* spec = shortOption(word[k]);
+        if (!spec) {
+          parser.fail("unknown option -" + std::string(1, word[k]));
+        } else if (!spec->takesValue) {
+          parser.option(*spec, {}, line);
+        } else if (k + 1 < word.size()) {
+          parser.option(*spec, word.substr(k + 1), line);
+          break;
+        } else if (i + 1 < argc) {
+          parser.option(*spec, argv[++i], line);
+        } else {
+          parser.fail("option -" + std::string(1, word[k]) + " needs a value");
+        }
+      }
+    }
+  }
+  if (parser.error) return {std::nullopt, parser.error};
+  if (line.help || line.version) return {line, std::nullopt};
+
+  // What the options say together.
+  const bool twoColumns = line.reading.yField > 0;
+  if (line.plotKind == PlotKind::Histogram && line.yTransform) {
+    parser.fail(line.yOptionText + ": a histogram has no y axis");
+  } else if (line.plotKind == PlotKind::Histogram && twoColumns) {
+    parser.fail(line.columnsOptionText + ": a histogram reads one column (--columns=N)");
+  } else if (line.plotKind == PlotKind::Scatter && line.reading.byColumns() && !twoColumns) {
+    parser.fail(line.columnsOptionText + ": a scatter plot reads two columns (--columns=N,M)");
+  }
+  if (parser.error) return {std::nullopt, parser.error};
+
+  for (std::size_t w = 0; w < words.size(); ++w) {
+    if (w > 0) line.tail += ' ';
+    line.tail += words[w];
+  }
+  return {line, std::nullopt};
+}
+
+}  // namespace hiscat

@@ -1,0 +1,120 @@
+#include "flow/command_line.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace hiscat {
+namespace {
+
+ParsedCommandLine parse(std::vector<std::string> words) {
+  std::vector<const char*> argv{"hiscat"};
+  for (const auto& word : words) argv.push_back(word.c_str());
+  return parseCommandLine(static_cast<int>(argv.size()), argv.data());
+}
+
+CommandLine accepted(std::vector<std::string> words) {
+  const ParsedCommandLine parsed = parse(std::move(words));
+  EXPECT_FALSE(parsed.error) << parsed.error->line;
+  return parsed.commandLine.value_or(CommandLine{});
+}
+
+TEST(CommandLine, WordsThatAreNotOptionsMakeTheTail) {
+  EXPECT_EQ(accepted({"my", "data.txt"}).tail, "my data.txt");
+  EXPECT_EQ(accepted({"-"}).tail, "-");
+  EXPECT_EQ(accepted({}).tail, "");
+  // After "--" every word is the tail's, options or not.
+  EXPECT_EQ(accepted({"--", "-v", "--plot=h"}).tail, "-v --plot=h");
+  EXPECT_EQ(accepted({"a.txt", "-p", "h", "b"}).tail, "a.txt b");
+}
+
+TEST(CommandLine, HelpAndVersionKeepTheirWholeTailForms) {
+  for (const char* word : {"-h", "-H", "/?", "--help", "--HELP", " -h"}) {
+    EXPECT_TRUE(accepted({word}).help) << word;
+  }
+  EXPECT_TRUE(accepted({"data.txt", "--help"}).help);
+  EXPECT_TRUE(accepted({"--version"}).version);
+  EXPECT_TRUE(accepted({"--VERSION"}).version);
+  // With a file, -H is the header option.
+  const CommandLine header = accepted({"-H", "data.txt"});
+  EXPECT_FALSE(header.help);
+  EXPECT_TRUE(header.reading.header);
+  EXPECT_FALSE(accepted({"--", "-h"}).help);
+}
+
+TEST(CommandLine, ValuesInEveryGnuForm) {
+  for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
+           {"-p", "s", "-x", "log", "-y", "^0.5", "f"},
+           {"-ps", "-xlog", "-y^0.5", "f"},
+           {"--plot=scatter", "--x=log", "--y=^0.5", "f"},
+           {"--plot", "sc", "--x", "log", "--y", "^.5", "f"},
+           {"--pl=s", "-x", "log", "f", "--y=^5E-1"}}) {
+    const CommandLine line = accepted(words);
+    EXPECT_EQ(line.plotKind, PlotKind::Scatter);
+    ASSERT_TRUE(line.xTransform && line.yTransform);
+    EXPECT_EQ(line.xTransform->kind, AxisTransform::Kind::Log);
+    EXPECT_EQ(line.yTransform->kind, AxisTransform::Kind::Power);
+    EXPECT_EQ(line.yTransform->exponent, 0.5f);
+    EXPECT_EQ(line.tail, "f");
+  }
+}
+
+TEST(CommandLine, TableOptions) {
+  const CommandLine line = accepted({"-Hc", "2,5", "-d", "\\t", "--rows=all", "f"});
+  EXPECT_TRUE(line.reading.header);
+  EXPECT_EQ(line.reading.xField, 2);
+  EXPECT_EQ(line.reading.yField, 5);
+  EXPECT_EQ(line.reading.delimiter, '\t');
+  EXPECT_EQ(line.reading.rowLimit, ReadOptions::AllRows);
+  EXPECT_EQ(accepted({"-n", "20", "-c3"}).reading.rowLimit, 20u);
+  EXPECT_EQ(accepted({"-d;"}).reading.delimiter, ';');
+  const CommandLine plain = accepted({"f"});
+  EXPECT_FALSE(plain.reading.byColumns());
+  EXPECT_EQ(plain.reading.rowLimit, static_cast<std::size_t>(MaxRows));
+}
+
+TEST(CommandLine, UsageErrorsSayWhatIsWrongInOneLine) {
+  struct Case {
+    std::vector<std::string> words;
+    std::string line;
+  };
+  const std::vector<Case> cases{
+      {{"--foo"}, "hiscat: unknown option --foo (see man hiscat)"},
+      {{"-v"}, "hiscat: unknown option -v (see man hiscat)"},
+      {{"--h"}, "hiscat: ambiguous option --h (see man hiscat)"},
+      {{"-p"}, "hiscat: option -p needs a value (see man hiscat)"},
+      {{"f", "--plot"}, "hiscat: option --plot needs a value (see man hiscat)"},
+      {{"--header=1"}, "hiscat: option --header takes no value (see man hiscat)"},
+      {{"-p", "h", "-p", "h"}, "hiscat: option --plot given twice (see man hiscat)"},
+      {{"-p", "bar"}, "hiscat: --plot=bar: the plot is histogram or scatter (see man hiscat)"},
+      {{"-x", "sqrt"}, "hiscat: --x=sqrt: the transform is none, log, ln or ^A with a number A (see man hiscat)"},
+      {{"-x", "^two"}, "hiscat: --x=^two: the transform is none, log, ln or ^A with a number A (see man hiscat)"},
+      {{"-x", "^"}, "hiscat: --x=^: the transform is none, log, ln or ^A with a number A (see man hiscat)"},
+      {{"-p", "h", "-y", "ln"}, "hiscat: --y=ln: a histogram has no y axis (see man hiscat)"},
+      {{"-c", "0"}, "hiscat: --columns=0: the columns are N or N,M, counted from 1 (see man hiscat)"},
+      {{"-c", "1,x"}, "hiscat: --columns=1,x: the columns are N or N,M, counted from 1 (see man hiscat)"},
+      {{"-p", "s", "-c", "2"},
+       "hiscat: --columns=2: a scatter plot reads two columns (--columns=N,M) (see man hiscat)"},
+      {{"-p", "h", "-c", "2,3"}, "hiscat: --columns=2,3: a histogram reads one column (--columns=N) (see man hiscat)"},
+      {{"-d", "ab"},
+       "hiscat: --delimiter=ab: the delimiter is one character (\\t for a tab), not part of a number (see man hiscat)"},
+      {{"-d", "."},
+       "hiscat: --delimiter=.: the delimiter is one character (\\t for a tab), not part of a number (see man hiscat)"},
+      {{"-d", "e"},
+       "hiscat: --delimiter=e: the delimiter is one character (\\t for a tab), not part of a number (see man hiscat)"},
+      {{"-d", "&"},
+       "hiscat: --delimiter=&: the delimiter is one character (\\t for a tab), not part of a number (see man hiscat)"},
+      {{"-n", "0"}, "hiscat: --rows=0: the rows are a number from 1 or all (see man hiscat)"},
+      {{"-n", "-5"}, "hiscat: --rows=-5: the rows are a number from 1 or all (see man hiscat)"},
+  };
+  for (const Case& c : cases) {
+    const ParsedCommandLine parsed = parse(c.words);
+    ASSERT_TRUE(parsed.error) << c.line;
+    EXPECT_EQ(parsed.error->line, c.line);
+    EXPECT_FALSE(parsed.commandLine);
+  }
+}
+
+}  // namespace
+}  // namespace hiscat
