@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -164,6 +165,54 @@ INSTANTIATE_TEST_SUITE_P(Waits, SilentData,
 
 INSTANTIATE_TEST_SUITE_P(Waits, SilentDataStop, ::testing::Values(false, true),
                          [](const auto& p) { return p.param ? std::string("Fifo") : std::string("SleepPipe"); });
+
+// ---------------------------------------------------------------------------
+// A read that would take hours (a terabyte of holes): Ctrl+Z stops at once,
+// and a hang-up of the terminal (SIGHUP ignored, as under nohup) ends it at
+// once, without waiting for the read.
+
+class LongRead : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const fs::path huge = dir.path() / "huge.txt";
+    std::ofstream(huge).close();
+    fs::resize_file(huge, std::uintmax_t{1} << 40);
+  }
+  TempDir dir;
+};
+
+TEST_F(LongRead, CtrlZStopsAtOnce) {
+  SessionOptions options = hiscat(dir, {"huge.txt"});
+  options.jobControl = true;
+  PtySession session(options);
+  ASSERT_TRUE(showsScreen(session, plotMenu(), "at the start"));
+  session.send(Enter);
+  std::this_thread::sleep_for(300ms);
+  session.send("\x1a");
+  ASSERT_TRUE(session.waitFor([&] { return session.stops() == 1; }, 5000ms)) << "no stop within 5 s";
+  EXPECT_TRUE(terminalRestored(session)) << "while stopped";
+  session.signal(SIGCONT);
+  ASSERT_TRUE(session.waitFor([&] { return session.continues() == 1; }));
+  session.send(CtrlC);
+  ASSERT_TRUE(session.waitFor([&] { return brokenPlotMenu().matches(session); }, 5000ms))
+      << brokenPlotMenu().differences(session);
+  session.send("q");
+  EXPECT_TRUE(endsWithStatus(session, 0));
+}
+
+TEST_F(LongRead, HangUpEndsItAtOnce) {
+  SessionOptions options = hiscat(dir, {"huge.txt"});
+  options.ignoredSignals = {SIGHUP};
+  PtySession session(options);
+  ASSERT_TRUE(showsScreen(session, plotMenu(), "at the start"));
+  session.send(Enter);
+  std::this_thread::sleep_for(300ms);
+  ASSERT_FALSE(session.ended());
+  session.hangUp();
+  const std::optional<ExitStatus> status = session.waitForExit(5000ms);
+  ASSERT_TRUE(status.has_value()) << "still reading 5 s after the hang-up";
+  EXPECT_TRUE(status->exited && status->code == 0) << describe(*status);
+}
 
 // ---------------------------------------------------------------------------
 // Ctrl+Z in a pipeline stops the whole job, as the terminal's own stop would:
