@@ -211,8 +211,6 @@ FieldAnswer Console::readField(std::string_view prompt, FieldKind kind) {
         case LineEditor::Outcome::Continue: break;
         case LineEditor::Outcome::Bell: terminal_.bell(); break;
         case LineEditor::Outcome::Accept: typing = false; break;
-        case LineEditor::Outcome::Break: breakProgram(); break;
-        case LineEditor::Outcome::InputEnded: throw ProgramExit{};
       }
     }
     const std::string& line = editor.text();
@@ -249,8 +247,6 @@ std::string Console::pollKey() {
   switch (key->key) {
     case Key::EndOfInput: throw ProgramExit{};
     case Key::Break: breakProgram(); return {};
-    // The terminal stops the program for it; it is no key pressed.
-    case Key::Suspend: return {};
     default: return pollBytesOf(*key);
   }
 }

@@ -67,12 +67,11 @@ LineEditor::Outcome LineEditor::apply(KeyEvent key) {
 
     case Key::Function:
     case Key::CtrlT:
-    // The terminal stops the program for it; it never types anything.
+    // Decided by the terminal loop before any answer sees a key.
     case Key::Suspend:
-      return Outcome::Continue;
-
+    case Key::Break:
     case Key::EndOfInput:
-      return Outcome::InputEnded;
+      return Outcome::Continue;
 
     default:
       break;
@@ -123,9 +122,6 @@ LineEditor::Outcome LineEditor::apply(KeyEvent key) {
     case Key::CtrlEnter:
       insertMode_ = false;
       return Outcome::Continue;
-    case Key::Break:
-      insertMode_ = false;
-      return Outcome::Break;
     default:
       // Up, Down, Page Up, Page Down and every key the terminal could not name.
       return Outcome::Bell;
