@@ -91,9 +91,8 @@ class TerminalIo {
 };
 
 struct TerminalFacts {
-  bool escapes = true;      // the output gets escape sequences, not plain text
-  bool keyStops = false;    // a typed Ctrl+Z may stop the job: a job-control shell can continue it
-  bool signalStops = true;  // SIGTSTP is ours to act on, not ignored
+  bool escapes = true;    // the output gets escape sequences, not plain text
+  bool keyStops = false;  // a typed Ctrl+Z may stop the job: a job-control shell can continue it
 };
 
 class TerminalLoop {
