@@ -355,6 +355,9 @@ void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
 class DescriptorLimit : public ::testing::TestWithParam<LimitCase> {};
 
 TEST_P(DescriptorLimit, RefusesWithStatus1AndOneLine) {
+#ifdef HISCAT_SANITIZED
+  GTEST_SKIP() << "under so low a limit the sanitizers' own checks fail (they open a pipe to probe memory)";
+#endif
   TempDir dir;
   dir.write("data.txt", numberLines(oneTo(11)));
   // Descriptors the test runner left open would take the program's places.
