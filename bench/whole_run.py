@@ -8,8 +8,11 @@ described on the command line (`hiscat -p h FILE > out`, no key) and
 reached by piped keys, and the histogram with the data from
 a pipe (`cat FILE | hiscat -`, the keys from a pseudo-terminal that is its
 controlling terminal), alternating run by run with the floor
-`cat FILE >/dev/null` in the same loop, and gnuplot's dumb terminal drawing
-the same histogram when it is installed. Reports medians over the pairs:
+`cat FILE >/dev/null` in the same loop (the piped run also with the same
+pipeline into cat), and gnuplot's dumb terminal drawing the same histogram
+when it is installed; standard error, where the runs leave their notes on
+the data, goes to /dev/null. Then a 2 GiB sparse file against cat.
+Reports medians over the pairs:
 wall and CPU time as ratios to the floor (from wait4's rusage of the
 children), peak memory (VmHWM of the program at its last wait: wait4's
 ru_maxrss carries this Python's own high-water mark across exec), and
@@ -23,7 +26,8 @@ at each place, and (with strace) that each screen goes out in one write.
 Budgets are reported, never asserted: the exit status is 0 unless a run
 fails.
 
-  python3 bench/whole_run.py --build BUILD_DIR [--pairs 31] [--idle-seconds 3]
+  python3 bench/whole_run.py --build BUILD_DIR [--pairs 31] [--idle-seconds 3] [--skip-rest]
+                             [--before OTHER_BUILD_DIR]
 """
 
 import argparse
@@ -72,6 +76,8 @@ def spawn_measured(argv, stdin_bytes, stdout_path, cwd):
     actions = [
         (os.POSIX_SPAWN_DUP2, read_end, 0),
         (os.POSIX_SPAWN_DUP2, out_fd, 1),
+        # The notes a run leaves on standard error are thrown away.
+        (os.POSIX_SPAWN_OPEN, 2, os.devnull, os.O_WRONLY, 0),
     ]
     # Keys fit in the pipe: written before the child starts, then closed so
     # that the child sees the end of its input.
@@ -121,11 +127,13 @@ def spawn_from_pipe(cat, hiscat, file_name, keys, stdout_path, cwd, before_end=N
         start = time.perf_counter()
         producer = os.posix_spawn(cat, [cat, file_name], ENV, file_actions=[
             (os.POSIX_SPAWN_DUP2, write_end, 1), (os.POSIX_SPAWN_CLOSE, read_end)])
-        # A session of its own: the terminal opened there as standard error
-        # becomes its controlling terminal, /dev/tty.
+        # A session of its own: the terminal opened there becomes its
+        # controlling terminal, /dev/tty, and stays so when standard error is
+        # then put on /dev/null, where the notes are thrown away.
         program = os.posix_spawn(hiscat, [hiscat, "-"], ENV, setsid=True, file_actions=[
             (os.POSIX_SPAWN_DUP2, read_end, 0), (os.POSIX_SPAWN_DUP2, out_fd, 1),
-            (os.POSIX_SPAWN_CLOSE, write_end), (os.POSIX_SPAWN_OPEN, 2, keyboard.path, os.O_RDWR, 0)])
+            (os.POSIX_SPAWN_CLOSE, write_end), (os.POSIX_SPAWN_OPEN, 2, keyboard.path, os.O_RDWR, 0),
+            (os.POSIX_SPAWN_OPEN, 2, os.devnull, os.O_WRONLY, 0)])
         os.close(write_end)
         os.close(read_end)
         if before_end is not None:
@@ -257,7 +265,7 @@ def peak_memory(argv, keys, out_path, cwd=EXAMPLES):
     address space alone; nothing after the last wait allocates.
     """
     with open(out_path, "wb") as out:
-        process = subprocess.Popen(argv, stdin=subprocess.PIPE, stdout=out, cwd=cwd, env=ENV)
+        process = subprocess.Popen(argv, stdin=subprocess.PIPE, stdout=out, stderr=subprocess.DEVNULL, cwd=cwd, env=ENV)
         process.stdin.write(keys[:-1])
         process.stdin.flush()
         settle(out_path)
@@ -311,6 +319,15 @@ def whole_runs(args, out_dir):
     jobs["scripted-1500"] = Job("hiscat -p h FILE > out, 1500 rows", [hiscat, "-p", "h", files[1500]], screens=1)
     jobs["keyed-1500"] = Job("hiscat FILE, keys Enter Enter x, 1500 rows", [hiscat, files[1500]],
                              PLAIN_HISTOGRAM_KEYS)
+    if args.before:
+        # Another build of the program in the same loop, for a change's
+        # before and after; its ratios to the floor are in the table.
+        before = os.path.join(args.before, "hiscat")
+        for rows, name in files.items():
+            jobs[f"histbefore-{rows}"] = Job(f"before: histogram log10 x, {rows} rows", [before, name],
+                                             HISTOGRAM_KEYS)
+            jobs[f"scatterbefore-{rows}"] = Job(f"before: scatter log10 x, ln y, {rows} rows", [before, name],
+                                                SCATTER_KEYS)
     if gnuplot:
         jobs["gnuplot-1500"] = Job("gnuplot dumb histogram log10 x, 1500 rows", gnuplot_argv(gnuplot, files[1500]))
     order = list(jobs)
@@ -363,20 +380,24 @@ def report_whole_runs(args, jobs):
 
     for kind in ("hist", "scatter", "piped"):
         r = median(ratios(jobs[f"{kind}-1500"].wall, jobs["floor-1500"].wall))
-        budget(f"{kind} 1500 rows, wall / floor", f"{r:.2f}", "<= 1.5", r <= 1.5)
         if kind == "piped":
+            # Two processes and a pipe cost more than the floor of one: the
+            # piped run is held to the same pipeline into the floor program,
+            # started the same way on the same pseudo-terminal.
+            print(f"       piped 1500 rows, wall / floor: {r:.2f}")
             r = median(ratios(jobs["piped-1500"].wall, jobs["pipefloor-1500"].wall))
-            print(f"       piped 1500 rows, wall / the same pipe into cat: {r:.2f}")
+            budget("piped 1500 rows, wall / the same pipe into cat", f"{r:.2f}", "<= 1.2", r <= 1.2)
             peak = jobs["piped-1500"].peak
-            budget("piped 1500 rows, peak memory (VmHWM)", f"{peak} KiB", "< 4096 KiB",
-                   peak is not None and peak < 4096)
+            budget("piped 1500 rows, peak memory (VmHWM)", f"{peak} KiB", "<= 3072 KiB",
+                   peak is not None and peak <= 3072)
             continue
+        budget(f"{kind} 1500 rows, wall / floor", f"{r:.2f}", "<= 1.1", r <= 1.1)
         r = median(ratios(jobs[f"{kind}-1500"].wall, jobs[f"{kind}-150"].wall))
         budget(f"{kind} 1500 rows / 150 rows, wall", f"{r:.2f}", "<= 1.3", r <= 1.3)
         r = median(ratios(jobs[f"{kind}-1500"].cpu, jobs[f"{kind}-150"].cpu))
         print(f"       {kind} 1500 rows / 150 rows, cpu: {r:.2f}")
         peak = jobs[f"{kind}-1500"].peak
-        budget(f"{kind} 1500 rows, peak memory (VmHWM)", f"{peak} KiB", "< 4096 KiB", peak is not None and peak < 4096)
+        budget(f"{kind} 1500 rows, peak memory (VmHWM)", f"{peak} KiB", "<= 3072 KiB", peak is not None and peak <= 3072)
     r = median(ratios(jobs["scripted-1500"].wall, jobs["floor-1500"].wall))
     budget("scripted 1500 rows (hiscat -p h FILE > out), wall / floor", f"{r:.2f}", "<= 1.2", r <= 1.2)
     r = median(ratios(jobs["scripted-1500"].wall, jobs["keyed-1500"].wall))
@@ -587,20 +608,81 @@ def one_write_per_screen(args, out_dir):
     return [ok]
 
 
+# ---------------------------------------------------------------------------
+# A sparse file: all NULs, so the data is empty and the histogram has no rows.
+
+SPARSE_BYTES = 2 << 30
+SPARSE_KEYS = b"\r\r"  # histogram, no transform: the run ends with no rows to draw
+NO_ROWS = b"no rows to draw"
+
+
+def sparse_file(args, out_dir):
+    """The program on a 2 GiB sparse file against `cat FILE >/dev/null`, in
+    alternating pairs: the time to find the file empty."""
+    hiscat = os.path.join(args.build, "hiscat")
+    cat = shutil.which("cat", path=ENV["PATH"])
+    path = os.path.join(out_dir, "sparse")
+    with open(path, "wb") as f:
+        f.truncate(SPARSE_BYTES)
+    def one(argv, keys, expect_status):
+        err_path = os.path.join(out_dir, f"sparse-err-{os.path.basename(argv[0])}")
+        read_end, write_end = os.pipe()
+        os.write(write_end, keys)
+        os.close(write_end)
+        err_fd = os.open(err_path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
+        actions = [(os.POSIX_SPAWN_DUP2, read_end, 0), (os.POSIX_SPAWN_OPEN, 1, os.devnull, os.O_WRONLY, 0),
+                   (os.POSIX_SPAWN_DUP2, err_fd, 2)]
+        start = time.perf_counter()
+        pid = os.posix_spawn(argv[0], argv, ENV, file_actions=actions)
+        _, status, usage = os.wait4(pid, 0)
+        wall = time.perf_counter() - start
+        os.close(read_end)
+        os.close(err_fd)
+        if not os.WIFEXITED(status) or os.WEXITSTATUS(status) != expect_status:
+            raise RuntimeError(f"{argv} ended with status {status:#x}")
+        return wall, usage.ru_utime + usage.ru_stime
+
+    walls = {"cat": [], "hiscat": []}
+    pairs = max(3, min(args.pairs, 11))
+    for i in range(pairs + 1):
+        order = ["cat", "hiscat"] if i % 2 == 0 else ["hiscat", "cat"]
+        for name in order:
+            if name == "cat":
+                wall, _ = one([cat, path], b"", 0)
+            else:
+                wall, _ = one([hiscat, path], SPARSE_KEYS, 2)
+            if i > 0:  # the first round warms the page cache
+                walls[name].append(wall)
+    with open(os.path.join(out_dir, f"sparse-err-{os.path.basename(hiscat)}"), "rb") as f:
+        said = f.read()
+    r = median(ratios(walls["hiscat"], walls["cat"]))
+    rate = SPARSE_BYTES / median(walls["hiscat"]) / 1e9
+    print(f"\nA 2 GiB sparse file, {pairs} pairs: cat {median(walls['cat']) * 1e3:.0f} ms, "
+          f"hiscat {median(walls['hiscat']) * 1e3:.0f} ms ({rate:.1f} GB/s)")
+    ok = r <= 3 and NO_ROWS in said
+    print(f"  {'ok  ' if ok else 'OVER'} sparse file, wall / cat: {r:.2f} (budget <= 3, the run says "
+          f"\"{NO_ROWS.decode()}\": {'yes' if NO_ROWS in said else 'no'})")
+    return [ok]
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--build", required=True, help="build directory holding hiscat (and bench/screen_bytes)")
     parser.add_argument("--pairs", type=int, default=31)
     parser.add_argument("--idle-seconds", type=float, default=3.0)
     parser.add_argument("--skip-rest", action="store_true", help="only the whole runs")
+    parser.add_argument("--before", help="another build directory whose hiscat joins the whole runs' loop")
     args = parser.parse_args()
     if args.pairs < 1:
         parser.error("--pairs must be at least 1")
     # The runs start in examples/, so a relative build directory would miss.
     args.build = os.path.abspath(args.build)
+    if args.before:
+        args.before = os.path.abspath(args.before)
     with tempfile.TemporaryDirectory(prefix="hiscat-bench-") as out_dir:
         jobs = whole_runs(args, out_dir)
         verdicts = report_whole_runs(args, jobs)
+        verdicts += sparse_file(args, out_dir)
         if not args.skip_rest:
             verdicts += at_rest(args)
             verdicts += one_write_per_screen(args, out_dir)

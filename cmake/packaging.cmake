@@ -1,6 +1,7 @@
 # Installation and the Debian package.
 #
-#   cmake --install build --prefix DIR   DIR/bin/hiscat, DIR/share/man/man1/hiscat.1
+#   cmake --install build --prefix DIR [--strip]
+#                                        DIR/bin/hiscat, DIR/share/man/man1/hiscat.1
 #   (cd build && cpack -G DEB)           hiscat_<version>_<arch>.deb, with
 #                                        usr/share/doc/hiscat/{copyright,changelog.gz}
 #
@@ -11,9 +12,9 @@
 include(GNUInstallDirs)
 set(HISCAT_MAINTAINER "HISCAT maintainers <maintainers@hiscat.invalid>")
 
-# The page names the project's version, filled in here.
+# The page names the project's version, filled into the template here.
 set(HISCAT_MAN_PAGE ${PROJECT_BINARY_DIR}/man/hiscat.1)
-configure_file(${PROJECT_SOURCE_DIR}/man/hiscat.1 ${HISCAT_MAN_PAGE} @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/man/hiscat.1.in ${HISCAT_MAN_PAGE} @ONLY)
 
 install(TARGETS hiscat RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
 install(FILES ${HISCAT_MAN_PAGE}

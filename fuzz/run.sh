@@ -20,7 +20,9 @@ source_dir=$(dirname "$fuzz_dir")
 build_dir=${1:-$source_dir/build-fuzz}
 seconds=${FUZZ_SECONDS:-30}
 seed=${FUZZ_SEED:-1}
-targets=(parse_number_fuzz loader_fuzz key_decoder_fuzz screen_fuzz)
+# Every fuzz/<name>_fuzz.cpp is a target, here and in fuzz/CMakeLists.txt.
+targets=()
+for file in "$fuzz_dir"/*_fuzz.cpp; do targets+=("$(basename "$file" .cpp)"); done
 
 if [ -z "${CXX:-}" ]; then
   if command -v clang++-14 >/dev/null; then CXX=clang++-14; else CXX=clang++; fi

@@ -2,7 +2,6 @@
 // runs one run. Every way out of a run comes back here as ProgramExit.
 
 #include <cerrno>
-#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -13,6 +12,8 @@
 #include "console/console.hpp"
 #include "term/cp437.hpp"
 #include "base/failure.hpp"
+#include "base/limits.hpp"
+#include "posix/character_locale.hpp"
 #include "posix/error_stream.hpp"
 #include "posix/posix_terminal.hpp"
 #include "posix/posix_file.hpp"
@@ -32,7 +33,7 @@ constexpr int ErrorFd = 2;
 // instead of passing for a normal end.
 int internalError(hiscat::PosixTerminal& terminal, const char* what) {
   terminal.restore();
-  std::fprintf(stderr, "hiscat: internal error: %s\n", what);
+  std::fprintf(stderr, "%sinternal error: %s\n", hiscat::ProgramPrefix, what);
   return hiscat::ExitInternalFault;
 }
 
@@ -54,7 +55,7 @@ class BreakableDataWait final : public hiscat::ReadWait {
 // Too few descriptors for the back end: refused like a terminal too small,
 // before the terminal is touched.
 int setupRefused(int error) {
-  std::fprintf(stderr, "hiscat: cannot set up the terminal: %s\n", std::strerror(error));
+  std::fprintf(stderr, "%scannot set up the terminal: %s\n", hiscat::ProgramPrefix, std::strerror(error));
   return hiscat::ExitRefused;
 }
 
@@ -62,10 +63,11 @@ int setupRefused(int error) {
 
 int main(int argc, char** argv) {
   if (!hiscat::openClosedStandardDescriptors()) {
-    std::fprintf(stderr, "hiscat: a standard descriptor is closed and /dev/null cannot be opened in its place\n");
+    std::fprintf(stderr, "%sa standard descriptor is closed and /dev/null cannot be opened in its place\n",
+                 hiscat::ProgramPrefix);
     return 1;
   }
-  std::setlocale(LC_CTYPE, "");
+  hiscat::setCharacterLocale();
 
   // A usage error is said before the terminal is touched.
   const hiscat::ParsedCommandLine parsed = hiscat::parseCommandLine(argc, argv);
@@ -83,8 +85,8 @@ int main(int argc, char** argv) {
   // the stream for an 80 x 25 screen.
   if (const auto size = hiscat::terminalSize(OutputFd)) {
     if (size->columns < hiscat::Screen::Columns || size->rows < hiscat::Screen::Rows) {
-      std::fprintf(stderr, "hiscat: needs a terminal of at least 80 columns and 25 rows (this one is %d x %d)\n",
-                   size->columns, size->rows);
+      std::fprintf(stderr, "%sneeds a terminal of at least 80 columns and 25 rows (this one is %d x %d)\n",
+                   hiscat::ProgramPrefix, size->columns, size->rows);
       return hiscat::ExitRefused;
     }
   }

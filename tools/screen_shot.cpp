@@ -27,9 +27,9 @@ using std::chrono::milliseconds;
 constexpr char Usage[] =
     "usage: hiscat-screen [options] [--] [hiscat arguments...]\n"
     "Runs hiscat on a pseudo-terminal, types the keys and prints the screen.\n"
-    "  --keys SCRIPT   keys to type; \\r Enter, \\n Ctrl+Enter, \\t Tab, \\e Escape,\n"
-    "                  \\b Backspace, \\xHH any byte, \\\\ a backslash, \\w wait until\n"
-    "                  the screen settles before the keys after it\n"
+    "  --keys SCRIPT   keys to type; \\r and \\n Enter, \\t Tab, \\e Escape, \\b Backspace,\n"
+    "                  \\xHH any byte, \\\\ a backslash, \\w wait until the screen\n"
+    "                  settles before the keys after it\n"
     "  --size CxR      terminal columns x rows (default 80x25)\n"
     "  --dir DIR       working directory of hiscat (default: this one)\n"
     "  --program PATH  the hiscat to run (default: the one built beside this tool)\n"

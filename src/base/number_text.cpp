@@ -168,7 +168,7 @@ constexpr std::array<std::int16_t, 256> NumberCharacters = [] {
   std::array<std::int16_t, 256> characters{};
   for (int c = 0; c < 256; ++c) characters[static_cast<std::size_t>(c)] = static_cast<std::int16_t>(c);
   for (int c = 'a'; c <= 'z'; ++c) characters[static_cast<std::size_t>(c)] = static_cast<std::int16_t>(c - 'a' + 'A');
-  for (const int c : {' ', '\t', '\n', '\r'}) characters[static_cast<std::size_t>(c)] = Ignored;
+  for (const char c : {' ', '\t', '\n', '\r'}) characters[static_cast<unsigned char>(c)] = Ignored;
   return characters;
 }();
 

@@ -102,10 +102,21 @@ int scanCodeOf(KeyEvent key) {
       if (key.code == 11) return 133;
       if (key.code == 12) return 134;
       return 0;
-    default:
-      // A key the terminal could not name: still a key, with no scan code.
-      return 0;
+    // The keys with a byte of their own, and the ones that are no key pressed.
+    case Key::Character:
+    case Key::Enter:
+    case Key::CtrlEnter:
+    case Key::CtrlT:
+    case Key::Tab:
+    case Key::Backspace:
+    case Key::Escape:
+    case Key::Break:
+    case Key::Suspend:
+    case Key::EndOfInput:
+    // A key the terminal could not name: still a key, with no scan code.
+    case Key::Unknown: return 0;
   }
+  return 0;
 }
 
 // One byte for a key with a character (a Ctrl+letter gives the byte it came
@@ -118,12 +129,30 @@ std::string pollBytesOf(KeyEvent key) {
     case Key::Tab: return "\t";
     case Key::Backspace: return "\b";
     case Key::Escape: return "\x1b";
-    default: {
-      std::string twoBytes(2, '\0');
-      twoBytes[1] = static_cast<char>(scanCodeOf(key));
-      return twoBytes;
-    }
+    case Key::Character:
+    case Key::CtrlT:
+    case Key::Delete:
+    case Key::Insert:
+    case Key::Left:
+    case Key::Right:
+    case Key::Up:
+    case Key::Down:
+    case Key::Home:
+    case Key::End:
+    case Key::PageUp:
+    case Key::PageDown:
+    case Key::CtrlLeft:
+    case Key::CtrlRight:
+    case Key::CtrlEnd:
+    case Key::Function:
+    case Key::Break:
+    case Key::Suspend:
+    case Key::Unknown:
+    case Key::EndOfInput: break;
   }
+  std::string twoBytes(2, '\0');
+  twoBytes[1] = static_cast<char>(scanCodeOf(key));
+  return twoBytes;
 }
 
 }  // namespace
@@ -247,8 +276,32 @@ std::string Console::pollKey() {
   switch (key->key) {
     case Key::EndOfInput: throw ProgramExit{};
     case Key::Break: breakProgram(); return {};
-    default: return pollBytesOf(*key);
+    // Never given: the terminal loop stops for it.
+    case Key::Suspend: return {};
+    case Key::Character:
+    case Key::Enter:
+    case Key::CtrlEnter:
+    case Key::CtrlT:
+    case Key::Tab:
+    case Key::Backspace:
+    case Key::Delete:
+    case Key::Insert:
+    case Key::Left:
+    case Key::Right:
+    case Key::Up:
+    case Key::Down:
+    case Key::Home:
+    case Key::End:
+    case Key::PageUp:
+    case Key::PageDown:
+    case Key::CtrlLeft:
+    case Key::CtrlRight:
+    case Key::CtrlEnd:
+    case Key::Escape:
+    case Key::Function:
+    case Key::Unknown: break;
   }
+  return pollBytesOf(*key);
 }
 
 std::string Console::waitForKey() {

@@ -73,12 +73,7 @@ LineEditor::Outcome LineEditor::apply(KeyEvent key) {
     case Key::EndOfInput:
       return Outcome::Continue;
 
-    default:
-      break;
-  }
-
-  // The moving and clearing keys leave insert mode before they act.
-  switch (key.key) {
+    // The moving and clearing keys leave insert mode before they act.
     case Key::Left:
       insertMode_ = false;
       if (position_ > 0) --position_;
@@ -122,10 +117,15 @@ LineEditor::Outcome LineEditor::apply(KeyEvent key) {
     case Key::CtrlEnter:
       insertMode_ = false;
       return Outcome::Continue;
-    default:
-      // Up, Down, Page Up, Page Down and every key the terminal could not name.
+    case Key::Up:
+    case Key::Down:
+    case Key::PageUp:
+    case Key::PageDown:
+    // Every key the terminal could not name.
+    case Key::Unknown:
       return Outcome::Bell;
   }
+  return Outcome::Bell;
 }
 
 }  // namespace hiscat

@@ -1,11 +1,13 @@
 #include "data/data_reader.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
 
 #include "base/failure.hpp"
+#include "base/limits.hpp"
 
 namespace hiscat {
 
@@ -16,9 +18,6 @@ constexpr int LineFeed = 10;
 constexpr int CarriageReturn = 13;
 constexpr int Blank = 32;
 constexpr int Comma = 44;
-
-// The longest text a line or a field may hold.
-constexpr std::size_t MaxTextLength = 32767;
 
 void appendLimited(std::string& text, std::string_view bytes) {
   if (bytes.size() > MaxTextLength - text.size()) raiseFailure(FailureNumber::StringTooLong);
@@ -47,6 +46,54 @@ namespace {
 constexpr StopBytes LineBreaks{CarriageReturn, LineFeed};
 constexpr StopBytes FieldBreaks{Comma, Blank, Tab, CarriageReturn, LineFeed};
 
+// Runs of NULs, blanks and plain text can be as long as the file (a sparse
+// file is all NULs), so they are passed over a word at a time.
+using Word = std::uint64_t;
+constexpr Word Ones = 0x0101010101010101;
+constexpr Word HighBits = 0x8080808080808080;
+
+Word load(const char* at) {
+  Word word = 0;
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
+
+// The high bit of each byte of the word that is zero, and of no other.
+constexpr Word zeroBytes(Word word) { return ~(((word & ~HighBits) + ~HighBits) | word) & HighBits; }
+
+// Whether each of the eight bytes is one of a, b and c.
+constexpr bool allOf(Word word, int a, int b, int c) {
+  const Word within = zeroBytes(word ^ (Ones * static_cast<Word>(a))) | zeroBytes(word ^ (Ones * static_cast<Word>(b))) |
+                      zeroBytes(word ^ (Ones * static_cast<Word>(c)));
+  return within == HighBits;
+}
+
+// The first byte from `at` on that is not NUL, or `end`. Four words a step,
+// so that a block of NULs goes by at the speed of memory.
+const char* pastNuls(const char* at, const char* end) {
+  // Most calls stand on text already.
+  if (at == end || *at != 0) return at;
+  while (end - at >= 32) {
+    if ((load(at) | load(at + 8) | load(at + 16) | load(at + 24)) != 0) break;
+    at += 32;
+  }
+  while (end - at >= 8 && load(at) == 0) at += 8;
+  while (at != end && *at == 0) ++at;
+  return at;
+}
+
+// The first byte from `at` on that is none of a, b and c, or `end`.
+const char* pastRun(const char* at, const char* end, int a, int b, int c) {
+  // Most runs are a blank or two: the words only after the first eight.
+  for (int i = 0; i < 8; ++i) {
+    if (at == end || (*at != a && *at != b && *at != c)) return at;
+    ++at;
+  }
+  while (end - at >= 8 && allOf(load(at), a, b, c)) at += 8;
+  while (at != end && (*at == a || *at == b || *at == c)) ++at;
+  return at;
+}
+
 }  // namespace
 
 // ---- The walk over the blocks -----------------------------------------------
@@ -55,14 +102,28 @@ constexpr StopBytes FieldBreaks{Comma, Blank, Tab, CarriageReturn, LineFeed};
 int DataReader::peekFurther() {
   for (;;) {
     if (position_ == block_.size() && !nextBlock()) return -1;
+    skipNuls();
+    if (position_ == block_.size()) continue;
     const int byte = static_cast<unsigned char>(block_[position_]);
     if (byte == CtrlZ) {
       endData();
       return -1;
     }
-    if (byte != 0) return byte;
-    ++position_;
+    return byte;
   }
+}
+
+// Past the NULs that stand here in the current block.
+inline void DataReader::skipNuls() {
+  const char* const start = block_.data();
+  position_ = static_cast<std::size_t>(pastNuls(start + position_, start + block_.size()) - start);
+}
+
+// Past the blanks, tabs and NULs that stand here in the current block (NULs
+// are no data, so they do not end the run).
+inline void DataReader::skipBlanks() {
+  const char* const start = block_.data();
+  position_ = static_cast<std::size_t>(pastRun(start + position_, start + block_.size(), 0, Blank, Tab) - start);
 }
 
 bool DataReader::nextBlock() {
@@ -97,20 +158,24 @@ inline std::size_t DataReader::runEnd(const StopBytes& stops) const {
 
 // The same for the line breaks, which are all control bytes: a line is
 // mostly text, so it is passed over eight bytes at a time while none of
-// them is below a blank.
+// them is below a blank; a control byte that breaks no line (a tab) is
+// stepped over and the words go on after it.
 inline std::size_t DataReader::lineRunEnd() const {
   const char* const start = block_.data();
   const char* const end = start + block_.size();
   const char* at = start + position_;
-  constexpr std::uint64_t Ones = 0x0101010101010101;
-  constexpr std::uint64_t HighBits = 0x8080808080808080;
-  while (end - at >= 8) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, at, sizeof word);
-    if (((word - Ones * Blank) & ~word & HighBits) != 0) break;
-    at += 8;
+  for (;;) {
+    while (end - at >= 8) {
+      const Word word = load(at);
+      if (((word - Ones * Blank) & ~word & HighBits) != 0) break;
+      at += 8;
+    }
+    // At most eight bytes here, one of them below a blank, before the
+    // words go on.
+    const char* const stretch = end - at > 8 ? at + 8 : end;
+    while (at != stretch && !LineBreaks.holds(*at)) ++at;
+    if (at == end || LineBreaks.holds(*at)) break;
   }
-  while (at != end && !LineBreaks.holds(*at)) ++at;
   return static_cast<std::size_t>(at - start);
 }
 
@@ -140,7 +205,7 @@ void DataReader::movePieceToText() {
 // that lies in place up to the end of its block is copied, because that look
 // asks for the next block.
 inline std::string_view DataReader::finishText() {
-  while (position_ != block_.size() && block_[position_] == 0) ++position_;
+  skipNuls();
   if (text_.empty() && (position_ != block_.size() || ended_)) [[likely]] {
     const std::size_t length = pieceEnd_ - pieceStart_;
     if (length > MaxTextLength) raiseFailure(FailureNumber::StringTooLong);
@@ -153,10 +218,8 @@ inline std::string_view DataReader::finishText() {
 // ---- Lines and fields -------------------------------------------------------
 
 bool DataReader::isBlankLine(std::string_view line) {
-  for (const char c : line) {
-    if (c != Blank && c != Tab) return false;
-  }
-  return true;
+  const char* const end = line.data() + line.size();
+  return pastRun(line.data(), end, Blank, Tab, Blank) == end;
 }
 
 // A carriage return ends a line unless it follows a line feed of the line's
@@ -183,18 +246,28 @@ inline void DataReader::takeLineEnd(int byte) {
 // at most MaxTextLength bytes: the next other byte, not taken, or -1 at the
 // end of data, at a line end left in place, or past the limit.
 int DataReader::lookPastBlanks(bool takeLineEnds) {
-  for (std::size_t looked = 0; looked <= MaxTextLength; ++looked) {
+  // Each blank, tab, NUL and line end counts one against the limit.
+  std::size_t looked = 0;
+  while (looked <= MaxTextLength) {
     if (position_ == block_.size() && !nextBlock()) return -1;
+    const char* const start = block_.data();
+    const std::size_t room = std::min(block_.size() - position_, MaxTextLength + 1 - looked);
+    const std::size_t runEnd = static_cast<std::size_t>(
+        pastRun(start + position_, start + position_ + room, 0, Blank, Tab) - start);
+    if (runEnd != position_) {
+      looked += runEnd - position_;
+      position_ = runEnd;
+      continue;
+    }
     const int byte = static_cast<unsigned char>(block_[position_]);
     if (byte == CtrlZ) {
       endData();
       return -1;
     }
-    if (byte == 0 || byte == Blank || byte == Tab) {
-      skip();
-    } else if ((byte == CarriageReturn || byte == LineFeed) && endsLine(byte, false)) {
+    if ((byte == CarriageReturn || byte == LineFeed) && endsLine(byte, false)) {
       if (!takeLineEnds) return -1;
       takeLineEnd(byte);
+      ++looked;
     } else {
       return byte;
     }
@@ -239,7 +312,7 @@ std::string_view DataReader::nextLine() {
 inline void DataReader::skipAfterBlank() {
   int next = peek();
   while (next == Blank || next == Tab) {
-    skip();
+    skipBlanks();
     next = peek();
   }
   if (next == Comma) {
@@ -257,7 +330,7 @@ std::string_view DataReader::nextField() {
   startText();
   int byte = peek();
   while (byte == Blank || byte == Tab) {
-    skip();
+    skipBlanks();
     byte = peek();
   }
   if (byte < 0) raiseFailure(FailureNumber::InputPastEndOfFile);

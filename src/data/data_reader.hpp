@@ -64,6 +64,8 @@ class DataReader {
   }
   int peekFurther();
   void skip() { ++position_; }
+  void skipNuls();
+  void skipBlanks();
   bool nextBlock();
   void endData();
 

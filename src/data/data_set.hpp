@@ -6,11 +6,11 @@
 #include <cstdint>
 
 #include "base/failure.hpp"
+#include "base/limits.hpp"
+#include "data/axis.hpp"
 #include "data/plot_kind.hpp"
 
 namespace hiscat {
-
-constexpr int MaxRows = 1500;
 
 template <typename T, int Size>
 class CheckedArray {
@@ -40,6 +40,10 @@ struct DataSet {
   std::int16_t rowCount = 0;
   std::int16_t overLimit = 0;  // 1 when the file held more than MaxRows rows
 };
+
+// The column that holds the axis's values.
+inline Column& columnOf(DataSet& data, Axis axis) { return axis == Axis::X ? data.xColumn : data.yColumn; }
+inline const Column& columnOf(const DataSet& data, Axis axis) { return axis == Axis::X ? data.xColumn : data.yColumn; }
 
 struct ValueRange {
   float min = 0.0f;

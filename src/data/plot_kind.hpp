@@ -1,11 +1,15 @@
 #pragma once
 // The plot kinds, and what each needs from the rest of the run. A step that
 // depends on the kind asks its description here, so a new kind is one entry
-// here plus its drawing (plot/plots.hpp).
+// here plus its drawing (plot/plot_kinds.cpp, which fails to compile until
+// the kind has one).
 
 #include <array>
 #include <cstddef>
+#include <span>
 #include <string_view>
+
+#include "data/axis.hpp"
 
 namespace hiscat {
 
@@ -25,15 +29,26 @@ struct PlotKindInfo {
 };
 
 // In the order of the plot menu.
-inline constexpr std::array<PlotKindInfo, 2> PlotKinds{{
+inline constexpr auto PlotKinds = std::to_array<PlotKindInfo>({
     {PlotKind::Histogram, 1, 1, "histogram [enter]", "histogram"},
     {PlotKind::Scatter, 2, 2, "scatter plot", "scatter plot"},
-}};
+});
 
 constexpr const PlotKindInfo& plotKindInfo(PlotKind kind) {
   return PlotKinds[static_cast<std::size_t>(kind)];
 }
-static_assert(PlotKinds[0].kind == PlotKind::Histogram && PlotKinds[1].kind == PlotKind::Scatter,
-              "PlotKinds is indexed by PlotKind");
+// The axes the kind plots, in order: x, or x and y.
+constexpr std::span<const Axis> axesOf(PlotKind kind) {
+  return std::span<const Axis>(Axes).first(static_cast<std::size_t>(plotKindInfo(kind).axisCount));
+}
+constexpr bool describesEveryKindInOrder() {
+  for (std::size_t k = 0; k < PlotKinds.size(); ++k) {
+    const PlotKindInfo& info = PlotKinds[k];
+    if (info.kind != static_cast<PlotKind>(k)) return false;
+    if (info.axisCount < 1 || info.axisCount > static_cast<int>(Axes.size())) return false;
+  }
+  return true;
+}
+static_assert(describesEveryKindInOrder(), "PlotKinds is indexed by PlotKind, each kind with one or two axes");
 
 }  // namespace hiscat

@@ -20,11 +20,11 @@ struct RunStep {
   Stage stage = Stage::Loading;
   // Answering: a transform given on the command line for a menu the run
   // does not offer; transform is the option as written and axis its axis.
-  // Transforming: the transform's label ("log(x)", "x^40"), its axis (0 for
-  // x, 1 for y), whether it is a power, and the row at which it stands.
+  // Transforming: the transform's label ("log(x)", "x^40"), its axis, its
+  // kind, and the row at which it stands.
   std::string transform;
-  int axis = 0;
-  bool power = false;
+  Axis axis = Axis::X;
+  AxisTransform::Kind kind = AxisTransform::Kind::None;
   int row = 0;
   // The transforms applied so far, by label; empty for none.
   std::string xTransform;
@@ -60,5 +60,24 @@ struct RunState {
   // command line goes to a file or a pipe.
   bool panelWaits = true;
 };
+
+// What of the run belongs to one axis.
+inline const ValueRange& rawRange(const RunState& state, Axis axis) {
+  return axis == Axis::X ? state.rawX : state.rawY;
+}
+inline const ValueRange& plottedRange(const RunState& state, Axis axis) {
+  return axis == Axis::X ? state.plotX : state.plotY;
+}
+inline float& exponentOf(RunState& state, Axis axis) { return axis == Axis::X ? state.xExponent : state.yExponent; }
+inline float exponentOf(const RunState& state, Axis axis) {
+  return axis == Axis::X ? state.xExponent : state.yExponent;
+}
+// The transforms applied to the axis so far, by label.
+inline std::string& appliedTransform(RunStep& step, Axis axis) {
+  return axis == Axis::X ? step.xTransform : step.yTransform;
+}
+inline const std::string& appliedTransform(const RunStep& step, Axis axis) {
+  return axis == Axis::X ? step.xTransform : step.yTransform;
+}
 
 }  // namespace hiscat

@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "base/failure.hpp"
+#include "base/limits.hpp"
 #include "base/number_text.hpp"
 #include "flow/run_driver.hpp"
 
@@ -43,7 +44,7 @@ std::optional<std::size_t> positiveNumber(std::string_view text, std::size_t lim
 }
 
 // Fields lie within a line of at most this many characters, two a field.
-constexpr std::size_t MaxField = 32767;
+constexpr std::size_t MaxField = MaxTextLength;
 
 std::optional<PlotKind> plotKindNamed(std::string_view text) {
   if (text.empty()) return std::nullopt;
@@ -141,7 +142,7 @@ class Parser {
     }
   }
 
-  void fail(std::string what) {
+  void fail(std::string_view what) {
     if (!error) error = UsageError{usageLine(what)};
   }
 
@@ -172,7 +173,7 @@ const OptionSpec* longOption(std::string_view name, bool& ambiguous) {
 
 }  // namespace
 
-std::string usageLine(std::string_view what) { return "hiscat: " + std::string(what) + " (see man hiscat)"; }
+std::string usageLine(std::string_view what) { return ProgramPrefix + std::string(what) + " (see man hiscat)"; }
 
 ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
   CommandLine line;

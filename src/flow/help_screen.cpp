@@ -2,6 +2,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/limits.hpp"
 #include "console/frames.hpp"
 #include "flow/run_driver.hpp"
 
@@ -41,7 +42,7 @@ void showHelpScreen(Console& console) {
       "      syntax: HISCAT [[path\\]filename] [/?|-h]",
       "",
       "    input file: should be an ASCII file with one",
-      "    or two columns; max column size is 1500 rows",
+      "    or two columns; max column size is " + std::to_string(MaxRows) + " rows",
       "",
       "    x or y can be transformed: log, ln, x^a, y^b",
       "",

@@ -4,6 +4,7 @@
 #include <new>
 #include <utility>
 
+#include "base/limits.hpp"
 #include "console/menu.hpp"
 #include "data/loader.hpp"
 #include "flow/command_line.hpp"
@@ -151,7 +152,7 @@ void runPlotPath(Console& console, RunState& state, PlotKind kind, FileOpener& f
   try {
     line = failureLine(number, detail, state, kind, files.systemName(state.fileName));
   } catch (...) {
-    line = "hiscat: " + std::string(failureMessage(number));
+    line = ProgramPrefix + std::string(failureMessage(number));
   }
   reportFailure(console, state, std::move(line));
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 
+#include "base/limits.hpp"
 #include "base/number_text.hpp"
 
 namespace hiscat {
@@ -35,18 +36,6 @@ std::string bracketed(FailureNumber number) { return " (" + std::string(failureM
 
 std::string linePlace(int line) { return line > 0 ? "line " + std::to_string(line) + ": " : std::string(); }
 
-char axisLetter(int axis) { return axis == 0 ? 'x' : 'y'; }
-
-const ValueRange& plottedRange(const RunState& state, int axis) {
-  return axis == 0 ? state.plotX : state.plotY;
-}
-const Column& columnOf(const RunState& state, int axis) {
-  return axis == 0 ? state.data.xColumn : state.data.yColumn;
-}
-const std::string& appliedTransform(const RunState& state, int axis) {
-  return axis == 0 ? state.step.xTransform : state.step.yTransform;
-}
-
 // What reading the data could not do.
 std::string loadingWords(FailureNumber number, std::string_view detail, const RunState& state,
                          PlotKind kind) {
@@ -73,12 +62,11 @@ std::string loadingWords(FailureNumber number, std::string_view detail, const Ru
     case FailureNumber::TypeMismatch:
       return place + (field.empty() ? std::string("a number in the file") : field) +
              " does not fit the type its suffix names" + bracketed(number);
-    case FailureNumber::StringTooLong:
-      if (reading.line > 0) {
-        return place + (reading.countingPass ? "the line" : "a field") + " is longer than 32767 bytes" +
-               bracketed(number);
-      }
-      return "a line or a field is longer than 32767 bytes" + bracketed(number);
+    case FailureNumber::StringTooLong: {
+      const std::string longer = " is longer than " + std::to_string(MaxTextLength) + " bytes" + bracketed(number);
+      if (reading.line > 0) return place + (reading.countingPass ? "the line" : "a field") + longer;
+      return "a line or a field" + longer;
+    }
     default:
       if (!detail.empty()) return std::string(detail) + bracketed(number);
       return "reading the data failed" + bracketed(number);
@@ -89,11 +77,10 @@ std::string loadingWords(FailureNumber number, std::string_view detail, const Ru
 std::string plottingWords(FailureNumber number, const RunState& state, PlotKind kind) {
   const PlotKindInfo& info = plotKindInfo(kind);
   const int rows = state.data.rowCount;
-  const bool noWidth = number == FailureNumber::Overflow || number == FailureNumber::DivisionByZero;
-  if (noWidth && rows == 0) {
-    return "no rows to draw: the file is empty or its first line is blank" + bracketed(number);
-  }
-  for (int axis = 0; noWidth && axis < info.axisCount; ++axis) {
+  std::string failed = "drawing the " + std::string(info.name) + " failed" + bracketed(number);
+  if (number != FailureNumber::Overflow && number != FailureNumber::DivisionByZero) return failed;
+  if (rows == 0) return "no rows to draw: the file is empty or its first line is blank" + bracketed(number);
+  for (const Axis axis : axesOf(kind)) {
     const ValueRange& range = plottedRange(state, axis);
     if (range.min != range.max) continue;
     const char letter = axisLetter(axis);
@@ -102,11 +89,11 @@ std::string plottingWords(FailureNumber number, const RunState& state, PlotKind 
         (info.axisCount > 1 ? std::string(1, letter) + " values" : std::string("values")) + " that differ" +
         bracketed(number);
     if (rows == 1) return "the file holds one row" + needs;
-    const std::string& applied = appliedTransform(state, axis);
+    const std::string& applied = appliedTransform(state.step, axis);
     return "all " + std::to_string(rows) + ' ' + letter + " values are " + formatSingleBare(range.min) +
            (applied.empty() ? std::string() : " after " + applied) + needs;
   }
-  return "drawing the " + std::string(info.name) + " failed" + bracketed(number);
+  return failed;
 }
 
 // What a transform could not compute; named by the transform, not the file.
@@ -116,10 +103,9 @@ std::string transformingWords(FailureNumber number, const RunState& state) {
   if (row < 1 || row > state.data.rowCount)
     return step.transform + ": the transform failed" + bracketed(number);
   // The failing row was not stored: it still holds the value before the transform.
-  const std::string value = formatSingleBare(columnOf(state, step.axis)[row]);
-  if (step.power && number == FailureNumber::Overflow) {
-    const float exponent = step.axis == 0 ? state.xExponent : state.yExponent;
-    return step.transform + ": " + value + " to the power " + formatSingleBare(exponent) +
+  const std::string value = formatSingleBare(columnOf(state.data, step.axis)[row]);
+  if (step.kind == AxisTransform::Kind::Power && number == FailureNumber::Overflow) {
+    return step.transform + ": " + value + " to the power " + formatSingleBare(exponentOf(state, step.axis)) +
            " overflows single precision" + bracketed(number);
   }
   return step.transform + ": the transform of " + value + " failed" + bracketed(number);
@@ -130,12 +116,11 @@ std::string answeringWords(const RunState& state, PlotKind kind, const std::stri
   const RunStep& step = state.step;
   const PlotKindInfo& info = plotKindInfo(kind);
   const char letter = axisLetter(step.axis);
-  if (step.axis >= info.axisCount) {
-    return "hiscat: " + step.transform + ": a " + std::string(info.name) + " has no " + letter + " axis";
+  if (axisIndex(step.axis) >= static_cast<std::size_t>(info.axisCount)) {
+    return ProgramPrefix + step.transform + ": a " + std::string(info.name) + " has no " + letter + " axis";
   }
-  const ValueRange& raw = step.axis == 0 ? state.rawX : state.rawY;
   return file + step.transform + " needs every " + letter + " value above 0; the smallest is " +
-         formatSingleBare(raw.min);
+         formatSingleBare(rawRange(state, step.axis).min);
 }
 
 std::string noteWords(const DataNote& note, PlotKind kind) {
@@ -152,7 +137,7 @@ std::string noteWords(const DataNote& note, PlotKind kind) {
       return place + "not read, nor any line after it: the blank line " + std::to_string(note.detail) +
              " ends the rows";
     case DataNote::Kind::RowsPastLimit:
-      return place + "not read, nor any line after it: only the first 1500 rows are read";
+      return place + "not read, nor any line after it: only the first " + std::to_string(MaxRows) + " rows are read";
     case DataNote::Kind::FieldsOnLine:
       return place + counted(note.detail, "number") + ", and " + reads;
     case DataNote::Kind::FieldsLeftOnLine:
@@ -166,14 +151,14 @@ std::string noteWords(const DataNote& note, PlotKind kind) {
 
 std::string failureLine(FailureNumber number, std::string_view detail, const RunState& state, PlotKind kind,
                         std::string_view name) {
-  const std::string file = "hiscat: " + std::string(name) + ": ";
+  const std::string file = ProgramPrefix + std::string(name) + ": ";
   if (number == FailureNumber::OutOfMemory) return file + "no memory left" + bracketed(number);
   switch (state.step.stage) {
     case RunStep::Stage::Loading:
       return file + loadingWords(number, detail, state, kind);
     case RunStep::Stage::Answering: return answeringWords(state, kind, file);
     case RunStep::Stage::Transforming:
-      return "hiscat: " + transformingWords(number, state);
+      return ProgramPrefix + transformingWords(number, state);
     case RunStep::Stage::Plotting:
       return file + plottingWords(number, state, kind);
   }
@@ -185,10 +170,10 @@ std::vector<std::string> dataNoteLines(const RunState& state, PlotKind kind, std
   std::vector<std::string> lines;
   const std::size_t shown = std::min<std::size_t>(notes.kept.size(), MaxNoteLines);
   for (std::size_t k = 0; k < shown; ++k) {
-    lines.push_back("hiscat: " + std::string(name) + ": " + noteWords(notes.kept[k], kind));
+    lines.push_back(ProgramPrefix + std::string(name) + ": " + noteWords(notes.kept[k], kind));
   }
   const int more = notes.count - static_cast<int>(shown);
-  if (more > 0) lines.push_back("hiscat: " + std::string(name) + ": … and " + std::to_string(more) + " more");
+  if (more > 0) lines.push_back(ProgramPrefix + std::string(name) + ": … and " + std::to_string(more) + " more");
   return lines;
 }
 

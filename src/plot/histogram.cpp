@@ -38,7 +38,9 @@ void countBins(RunState& state) {
     const float v = state.data.xColumn[i];
     if (v < 1) state.bins[1] = addInteger(state.bins[1], 1);
     for (int k = 2; k <= BinCount - 1; ++k) {
-      if (v >= k - 1 && v < k) state.bins[k] = addInteger(state.bins[k], 1);
+      // Bin k holds [k - 1, k).
+      const Extended upper = k;
+      if (v >= upper - 1 && v < upper) state.bins[k] = addInteger(state.bins[k], 1);
     }
     if (v >= BinCount - 1) state.bins[BinCount] = addInteger(state.bins[BinCount], 1);
   }

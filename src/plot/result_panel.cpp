@@ -1,6 +1,7 @@
 #include <array>
 #include <string_view>
 
+#include "base/limits.hpp"
 #include "base/number_text.hpp"
 #include "console/frames.hpp"
 #include "plot/plots.hpp"
@@ -37,15 +38,14 @@ void writeValue(Console& console, int row, std::string_view label, float value) 
 
 void showResultPanel(Console& console, const RunState& state, PlotKind kind) {
   drawFrame(console, PanelFrame);
-  const ValueRange* const ranges[] = {&state.rawX, &state.rawY};
-  for (int axis = 0; axis < plotKindInfo(kind).axisCount; ++axis) {
-    const AxisRows& rows = RangeRows[static_cast<std::size_t>(axis)];
-    writeValue(console, rows.minRow, rows.minLabel, ranges[axis]->min);
-    writeValue(console, rows.maxRow, rows.maxLabel, ranges[axis]->max);
+  for (const Axis axis : axesOf(kind)) {
+    const AxisRows& rows = RangeRows[axisIndex(axis)];
+    writeValue(console, rows.minRow, rows.minLabel, rawRange(state, axis).min);
+    writeValue(console, rows.maxRow, rows.maxLabel, rawRange(state, axis).max);
   }
   console.moveTo(15, PanelColumn);
   if (state.data.overLimit == 1) {
-    console.writeLine("n > 1500");
+    console.writeLine("n > " + std::to_string(MaxRows));
   } else {
     console.writeText("n =");
     console.writeLine(formatInteger(state.data.rowCount));

@@ -1,7 +1,6 @@
 #include "posix/posix_terminal.hpp"
 
 #include <fcntl.h>
-#include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/eventfd.h>
@@ -21,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "posix/character_locale.hpp"
 #include "term/frame_scheduler.hpp"
 #include "term/plain_text_screens.hpp"
 #include "term/render.hpp"
@@ -154,15 +154,6 @@ constexpr int CrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS
 
 // Lets the crash handler run after a stack overflow.
 alignas(16) char alternateStack[64 * 1024];
-
-bool isUtf8Codeset(std::string_view codeset) {
-  std::string normal;
-  for (char c : codeset) {
-    if (c == '-' || c == '_') continue;
-    normal += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  }
-  return normal == "utf8";
-}
 
 [[noreturn]] void refuseSetup(int error) {
   instanceExists = false;
@@ -342,8 +333,7 @@ void PosixTerminal::State::stopProcess(bool wholeJob) {
 }
 
 GlyphMode PosixTerminal::localeGlyphMode() {
-  const char* codeset = ::nl_langinfo(CODESET);
-  return codeset != nullptr && isUtf8Codeset(codeset) ? GlyphMode::Utf8 : GlyphMode::DecGraphics;
+  return characterLocaleIsUtf8() ? GlyphMode::Utf8 : GlyphMode::DecGraphics;
 }
 
 // Every descriptor the back end needs, before the terminal is touched: a
@@ -394,18 +384,27 @@ void PosixTerminal::State::readModes() {
 
 // Every handler the terminal needs, installed in one place.
 void PosixTerminal::State::installSignalHandlers() {
-  stack_t stack{};
-  stack.ss_sp = alternateStack;
-  stack.ss_size = sizeof alternateStack;
-  stack.ss_flags = 0;
-  alternateStackSet = ::sigaltstack(&stack, &previousStack) == 0;
+  // The handlers that put the terminal back are needed only where there is
+  // something to put back: raw mode, or escape bytes written. Plain text
+  // from keys that are no terminal ends by any signal as it would anyway.
+  const bool terminalToPutBack = inputIsTerminal || escapes;
+  if (terminalToPutBack) {
+    stack_t stack{};
+    stack.ss_sp = alternateStack;
+    stack.ss_size = sizeof alternateStack;
+    stack.ss_flags = 0;
+    alternateStackSet = ::sigaltstack(&stack, &previousStack) == 0;
+  }
 
+  // One call a signal sets the handler and reads what it replaces. Signals
+  // are held back meanwhile, so that one ignored by whoever started us
+  // (nohup, a background job) and set back to ignored at once never meets
+  // the handler: setting it ignored drops one that came in between.
+  sigset_t everything;
+  sigset_t before;
+  sigfillset(&everything);
+  ::sigprocmask(SIG_SETMASK, &everything, &before);
   auto install = [this](int signalNumber, void (*handler)(int), int flags, bool keepIgnored) {
-    struct sigaction previous {};
-    ::sigaction(signalNumber, nullptr, &previous);
-    // A signal ignored by whoever started us (nohup, a background job)
-    // stays ignored.
-    if (keepIgnored && previous.sa_handler == SIG_IGN) return;
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
@@ -416,16 +415,25 @@ void PosixTerminal::State::installSignalHandlers() {
       sigaddset(&action.sa_mask, SIGTTIN);
     }
     action.sa_flags = flags;
-    if (::sigaction(signalNumber, &action, nullptr) == 0) previousActions.emplace_back(signalNumber, previous);
+    struct sigaction previous {};
+    if (::sigaction(signalNumber, &action, &previous) != 0) return;
+    if (keepIgnored && previous.sa_handler == SIG_IGN) {
+      ::sigaction(signalNumber, &previous, nullptr);
+      return;
+    }
+    previousActions.emplace_back(signalNumber, previous);
   };
   for (int signalNumber : RecordedSignals) {
     install(signalNumber, recordSignal, SA_RESTART, signalNumber == SIGINT || signalNumber == SIGTSTP);
   }
-  for (int signalNumber : TerminatingSignals) install(signalNumber, restoreAndDie, 0, true);
-  for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber) {
-    install(signalNumber, restoreAndDie, 0, true);
+  if (terminalToPutBack) {
+    for (int signalNumber : TerminatingSignals) install(signalNumber, restoreAndDie, 0, true);
+    for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber) {
+      install(signalNumber, restoreAndDie, 0, true);
+    }
+    for (int signalNumber : CrashSignals) install(signalNumber, restoreAndDie, SA_RESETHAND | SA_ONSTACK, false);
   }
-  for (int signalNumber : CrashSignals) install(signalNumber, restoreAndDie, SA_RESETHAND | SA_ONSTACK, false);
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
   stopHandled = std::any_of(previousActions.begin(), previousActions.end(),
                             [](const auto& entry) { return entry.first == SIGTSTP; });
 }

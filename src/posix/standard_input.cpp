@@ -13,16 +13,17 @@
 #include <string_view>
 
 #include "base/failure.hpp"
+#include "base/limits.hpp"
 #include "data/data_set.hpp"
 
 namespace hiscat {
 
 namespace {
 
-constexpr std::size_t BlockSize = 64 * 1024;
+constexpr std::size_t BlockSize = std::size_t{64} * 1024;
 // The loader's longest line and its line end: the counted rows and the line
 // that stopped them never need more than this.
-constexpr std::size_t LongestLine = 32767 + 2;
+constexpr std::size_t LongestLine = MaxTextLength + 2;
 constexpr std::size_t KeptLimit = (static_cast<std::size_t>(MaxRows) + 1) * LongestLine;
 
 }  // namespace

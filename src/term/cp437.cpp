@@ -7,6 +7,7 @@ namespace hiscat {
 namespace {
 
 // The Unicode glyph of every code page 437 code, sixteen codes a row.
+// clang-format off
 constexpr std::array<char32_t, 256> Glyphs = {
     // 0..15: blank (NUL has no glyph), then the faces, card suits and symbols
     U' ', U'\u263A', U'\u263B', U'\u2665', U'\u2666', U'\u2663', U'\u2660', U'\u2022',  //   ☺☻♥♦♣♠•
@@ -46,6 +47,7 @@ constexpr std::array<char32_t, 256> Glyphs = {
     U'\u2261', U'\u00B1', U'\u2265', U'\u2264', U'\u2320', U'\u2321', U'\u00F7', U'\u2248',
     U'\u00B0', U'\u2219', U'\u00B7', U'\u221A', U'\u207F', U'\u00B2', U'\u25A0', U'\u00A0',
 };
+// clang-format on
 
 struct Utf8Glyph {
   char bytes[4];

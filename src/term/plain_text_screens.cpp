@@ -29,9 +29,10 @@ char asciiStandIn(std::uint8_t code) {
 }
 
 std::string PlainTextScreens::text(const Screen& screen, GlyphMode mode) {
-  std::string out;
-  // At most three bytes a cell (UTF-8 of the code page), a line end a row.
-  out.reserve(Screen::Rows * (Screen::Columns * 3 + 1) + 2);
+  // At most three bytes a cell (UTF-8 of the code page), a line end a row;
+  // put together in place, since a screen is written at every key.
+  char buffer[Screen::Rows * (Screen::Columns * 3 + 1) + 2];
+  char* out = buffer;
   for (int row = 1; row <= Screen::Rows; ++row) {
     int last = Screen::Columns;
     // A cell never written holds nothing the program knows: a blank.
@@ -43,18 +44,18 @@ std::string PlainTextScreens::text(const Screen& screen, GlyphMode mode) {
     for (int column = 1; column <= last; ++column) {
       const Cell& cell = screen.cell(row, column);
       if (!cell.known || isBlankCode(cell.code)) {
-        out += ' ';
+        *out++ = ' ';
       } else if (mode == GlyphMode::Utf8) {
-        out += cp437ToUtf8(cell.code);
+        for (const char byte : cp437ToUtf8(cell.code)) *out++ = byte;
       } else {
-        out += asciiStandIn(cell.code);
+        *out++ = asciiStandIn(cell.code);
       }
     }
-    out += '\n';
+    *out++ = '\n';
   }
-  out += FormFeed;
-  out += '\n';
-  return out;
+  *out++ = FormFeed;
+  *out++ = '\n';
+  return std::string(buffer, out);
 }
 
 std::string PlainTextScreens::frame(const Screen& screen, CursorShape) {

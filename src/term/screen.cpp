@@ -71,8 +71,8 @@ void Screen::writeChars(std::string_view text) {
 
 void Screen::writeText(std::string_view text) {
   const auto length = text.size();
-  const auto columnsLeft = static_cast<std::size_t>(Columns - cursorColumn_ + 1);
-  if ((length > columnsLeft || length >= 256) && cursorColumn_ != 1) lineEnd();
+  const int columnsLeft = Columns - cursorColumn_ + 1;
+  if ((length > static_cast<std::size_t>(columnsLeft) || length >= 256) && cursorColumn_ != 1) lineEnd();
   writeChars(text);
 }
 

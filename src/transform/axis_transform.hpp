@@ -5,18 +5,11 @@
 #include <string>
 
 #include "console/console.hpp"
+#include "data/axis.hpp"
 #include "data/data_set.hpp"
 #include "data/run_state.hpp"
 
 namespace hiscat {
-
-enum class Axis { X, Y };
-
-struct AxisTransform {
-  enum class Kind { None, Log, Ln, Power };
-  Kind kind = Kind::None;
-  float exponent = 0.0f;
-};
 
 // A transform menu's answer given before the run (-x, -y), and the option as
 // written ("--x=log") for the message when its menu is not offered.

@@ -346,7 +346,8 @@ TEST(FormatSingle, ReadsBackWithinSeventhDigit) {
   std::mt19937 generator(20240611);
   int checked = 0;
   while (checked < 5000) {
-    std::uint32_t bits = generator();
+    // The engine makes 32 random bits a call.
+    const auto bits = static_cast<std::uint32_t>(generator());
     float value;
     std::memcpy(&value, &bits, sizeof value);
     if (!std::isfinite(value)) continue;

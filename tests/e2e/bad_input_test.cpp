@@ -87,6 +87,7 @@ TEST_P(Permission, AFileWithoutReadPermissionIsNotFound) {
   ASSERT_EQ(::chmod((dir.path() / "values.txt").c_str(), c.mode), 0);
   SessionOptions options = hiscat(dir, {"values.txt"});
   options.unprivileged = true;
+  if (const std::string why = prepareUnprivileged(options); !why.empty()) GTEST_SKIP() << why;
   PtySession session(options);
   ASSERT_TRUE(showsScreen(session, plotMenu(), "of the plot menu"));
   session.send(Enter);
@@ -289,7 +290,7 @@ TEST_P(Garbage, EndsWithTheMessageOrAPlot) {
   // Mostly digits and separators, so that some files get as far as a plot.
   const std::string common = "0123456789.,- \r\n\r\nE";
   for (int i = 0; i < 20000; ++i) {
-    const std::uint32_t r = random();
+    const auto r = random();
     bytes += (r & 1) != 0 ? static_cast<char>(r >> 8) : common[(r >> 8) % common.size()];
   }
   TempDir dir;

@@ -56,6 +56,7 @@ TEST_P(TrapEnding, IsStatus2WithOneLineOnStandardError) {
   ::chmod(dir.path().c_str(), 0755);
   SessionOptions options = hiscat(dir, c.args);
   options.unprivileged = true;
+  if (const std::string why = prepareUnprivileged(options); !why.empty()) GTEST_SKIP() << why;
   PtySession session(options);
   ASSERT_TRUE(showsScreen(session, plotMenu(), "of the plot menu"));
   session.send(c.keys);
@@ -274,6 +275,34 @@ TEST(Refusal, IsStatus1WithItsLineAndNothingDrawn) {
   EXPECT_EQ(session.errorOutput(),
             "hiscat: needs a terminal of at least 80 columns and 25 rows (this one is 80 x 24)\n");
   EXPECT_EQ(session.output(), "");
+}
+
+// A start that never reaches the program is told as such by the harness,
+// not taken for a program that ended on a blank screen.
+TEST(Harness, AStartThatFailsSaysWhy) {
+  struct Case {
+    const char* program;
+    const char* workDir;
+    bool jobControl;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"/nonexistent/hiscat", "", false, "exec of /nonexistent/hiscat failed: No such file or directory"},
+      {"/nonexistent/hiscat", "", true, "exec of /nonexistent/hiscat failed: No such file or directory"},
+      {HISCAT_BINARY, "/nonexistent", false, "could not be started in /nonexistent: No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    SessionOptions options;
+    options.program = c.program;
+    options.workDir = c.workDir;
+    options.jobControl = c.jobControl;
+    try {
+      PtySession session(options);
+      ADD_FAILURE() << c.program << " in " << c.workDir << " started";
+    } catch (const std::runtime_error& error) {
+      EXPECT_NE(std::string(error.what()).find(c.says), std::string::npos) << error.what();
+    }
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 
 extern char** environ;
@@ -76,7 +78,8 @@ constexpr int ShellIgnored[] = {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGH
 // The pty's child under job control: the program goes into its own process
 // group, which becomes the terminal's foreground group, and the shell waits
 // for it the way an interactive shell does.
-[[noreturn]] void runShell(int reportFd, const std::function<void()>& execProgram) {
+// startFd is the program's to report a failed start on: the shell lets go of it.
+[[noreturn]] void runShell(int reportFd, int startFd, const std::function<void()>& execProgram) {
   for (int sig : ShellIgnored) ::signal(sig, SIG_IGN);
   const pid_t program = ::fork();
   if (program < 0) ::_exit(125);
@@ -89,6 +92,7 @@ constexpr int ShellIgnored[] = {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGH
     for (int sig : ShellIgnored) ::signal(sig, SIG_DFL);
     execProgram();
   }
+  ::close(startFd);
   ::setpgid(program, program);
   ::tcsetpgrp(1, program);
   sendReport(reportFd, 'P', program);
@@ -112,6 +116,95 @@ constexpr int ShellIgnored[] = {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGH
     }
   }
 }
+
+// What the child tells through a close-on-exec pipe when it could not get as
+// far as the program: nothing at all when the exec succeeded.
+struct StartFailure {
+  char step;  // 'D' the working directory, 'U' becoming nobody, 'E' the exec
+  int error;
+};
+
+[[noreturn]] void reportStartFailure(int fd, char step) {
+  const StartFailure failure{step, errno};
+  [[maybe_unused]] const ssize_t ignored = ::write(fd, &failure, sizeof failure);
+  ::_exit(127);
+}
+
+struct Nobody {
+  uid_t uid;
+  gid_t gid;
+};
+
+Nobody findNobody() {
+  const passwd* nobody = ::getpwnam("nobody");
+  if (nobody == nullptr) throw std::runtime_error("no user nobody to run the program as");
+  return {nobody->pw_uid, nobody->pw_gid};
+}
+
+// Whether the user may search every folder on the way to path and the mode
+// asks of path itself (X_OK: run it, or enter it).
+bool userMay(const Nobody& user, const std::string& path, int mode) {
+  const pid_t child = ::fork();
+  if (child < 0) fail("fork");
+  if (child == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(user.gid) != 0 || ::setuid(user.uid) != 0) ::_exit(2);
+    ::_exit(::access(path.c_str(), mode) == 0 ? 0 : 1);
+  }
+  int raw = 0;
+  while (::waitpid(child, &raw, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(raw) && WEXITSTATUS(raw) == 0;
+}
+
+// A folder under the temporary directory that everyone may enter, made
+// once for the copies of the program and removed at the end.
+class SharedProgramFolder {
+ public:
+  SharedProgramFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "hiscat-e2e-program-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) fail("mkdtemp");
+    path_ = pattern;
+    ::chmod(path_.c_str(), 0755);
+  }
+  ~SharedProgramFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  // The copy of program, made on the first call.
+  std::string copyOf(const std::string& program) {
+    const std::filesystem::path copy = path_ / std::filesystem::path(program).filename();
+    if (!std::filesystem::exists(copy)) {
+      std::filesystem::copy_file(program, copy);
+      ::chmod(copy.c_str(), 0755);
+    }
+    return copy.string();
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace
+
+std::string prepareUnprivileged(SessionOptions& options) {
+  if (!options.unprivileged || ::geteuid() != 0) return {};
+  const Nobody nobody = findNobody();
+  if (!userMay(nobody, options.program, X_OK)) {
+    static SharedProgramFolder folder;
+    const std::string copy = folder.copyOf(options.program);
+    if (!userMay(nobody, copy, X_OK)) {
+      return "the user nobody can run neither " + options.program + " nor its copy " + copy +
+             " (is the temporary directory mounted noexec?)";
+    }
+    options.program = copy;
+  }
+  if (!options.workDir.empty() && !userMay(nobody, options.workDir, X_OK)) {
+    return "the user nobody cannot enter the working folder " + options.workDir;
+  }
+  return {};
+}
+
+namespace {
 
 std::vector<char*> pointers(std::vector<std::string>& texts) {
   std::vector<char*> result;
@@ -232,18 +325,12 @@ PtySession::PtySession(SessionOptions options) : rows_(options.rows), columns_(o
   }
 
   // Looked up before the fork: the child only makes system calls.
-  bool dropToNobody = false;
-  uid_t nobodyUid = 0;
-  gid_t nobodyGid = 0;
-  if (options.unprivileged && ::geteuid() == 0) {
-    const passwd* nobody = ::getpwnam("nobody");
-    if (nobody == nullptr) throw std::runtime_error("no user nobody to run the program as");
-    dropToNobody = true;
-    nobodyUid = nobody->pw_uid;
-    nobodyGid = nobody->pw_gid;
-  }
+  const bool dropToNobody = options.unprivileged && ::geteuid() == 0;
+  const Nobody nobody = dropToNobody ? findNobody() : Nobody{0, 0};
   int reportPipe[2] = {-1, -1};
   if (options.jobControl && ::pipe2(reportPipe, O_CLOEXEC) != 0) fail("pipe");
+  int startPipe[2] = {-1, -1};
+  if (::pipe2(startPipe, O_CLOEXEC) != 0) fail("pipe");
 
   pid_ = ::fork();
   if (pid_ < 0) fail("fork");
@@ -263,27 +350,49 @@ PtySession::PtySession(SessionOptions options) : rows_(options.rows), columns_(o
     // A signal that dumps core (SIGQUIT) leaves no file behind.
     rlimit noCore{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);
+    ::close(startPipe[0]);
     if (!options.workDir.empty() && ::chdir(options.workDir.c_str()) != 0) {
-      ::_exit(126);
+      reportStartFailure(startPipe[1], 'D');
     }
     auto execProgram = [&] {
       for (int sig : options.ignoredSignals) ::signal(sig, SIG_IGN);
       if (dropToNobody &&
-          (::setgroups(0, nullptr) != 0 || ::setgid(nobodyGid) != 0 || ::setuid(nobodyUid) != 0)) {
-        ::_exit(125);
+          (::setgroups(0, nullptr) != 0 || ::setgid(nobody.gid) != 0 || ::setuid(nobody.uid) != 0)) {
+        reportStartFailure(startPipe[1], 'U');
       }
       ::execve(options.program.c_str(), argv.data(), envp.data());
-      const char message[] = "pty_session: exec failed\r\n";
-      [[maybe_unused]] ssize_t ignored = ::write(2, message, sizeof message - 1);
-      ::_exit(127);
+      reportStartFailure(startPipe[1], 'E');
     };
     if (options.jobControl) {
       ::close(reportPipe[0]);
-      runShell(reportPipe[1], execProgram);
+      runShell(reportPipe[1], startPipe[1], execProgram);
     }
     execProgram();
   }
   ::close(slave);
+  // The pipe ends at the exec; a report before it says what stopped the start.
+  ::close(startPipe[1]);
+  StartFailure failure{};
+  ssize_t got = 0;
+  while ((got = ::read(startPipe[0], &failure, sizeof failure)) < 0 && errno == EINTR) {
+  }
+  ::close(startPipe[0]);
+  if (got == static_cast<ssize_t>(sizeof failure)) {
+    // The destructor does not run for a constructor that throws.
+    int raw = 0;
+    while (::waitpid(pid_, &raw, 0) < 0 && errno == EINTR) {
+    }
+    if (reportPipe[0] >= 0) ::close(reportPipe[0]);
+    if (reportPipe[1] >= 0) ::close(reportPipe[1]);
+    for (int fd : {inputPipe[0], inputPipe[1], errorPipe[0], errorPipe[1], master_}) {
+      if (fd >= 0) ::close(fd);
+    }
+    vterm_free(vt_);
+    errno = failure.error;
+    if (failure.step == 'D') fail("the program could not be started in " + options.workDir);
+    if (failure.step == 'U') fail("the program could not be started as nobody");
+    fail("exec of " + options.program + (dropToNobody ? " as nobody" : "") + " failed");
+  }
   if (options.jobControl) {
     ::close(reportPipe[1]);
     reportRead_ = reportPipe[0];

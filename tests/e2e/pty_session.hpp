@@ -68,6 +68,13 @@ struct CursorPosition {
 // once. HISCAT_E2E_DEADLINE_MS overrides it.
 std::chrono::milliseconds defaultDeadline();
 
+// For a session that runs as nobody (unprivileged, the test run as root):
+// when nobody cannot reach the program (a checkout in a folder only root may
+// enter), points options.program at a copy in a temporary folder nobody can
+// enter. Empty when the session can run so; else why it cannot, for the test
+// to skip with.
+std::string prepareUnprivileged(SessionOptions& options);
+
 class PtySession {
  public:
   explicit PtySession(SessionOptions options);

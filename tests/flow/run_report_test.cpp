@@ -44,8 +44,8 @@ void powerOverflowAtRow2(RunState& state) {
   state.xExponent = 40.0f;
   state.step.stage = RunStep::Stage::Transforming;
   state.step.transform = "x^40";
-  state.step.axis = 0;
-  state.step.power = true;
+  state.step.axis = Axis::X;
+  state.step.kind = AxisTransform::Kind::Power;
   state.step.row = 2;
 }
 
@@ -54,7 +54,7 @@ void yPowerOverflow(RunState& state) {
   state.data.yColumn[2] = 1E20f;
   state.yExponent = 2.0f;
   state.step.transform = "y^2";
-  state.step.axis = 1;
+  state.step.axis = Axis::Y;
 }
 
 void plotting(RunState& state) { state.step.stage = RunStep::Stage::Plotting; }

@@ -78,6 +78,7 @@ TEST(KeyTable, HoldsEveryDocumentedSequence) {
     std::string_view bytes;
     KeyEvent event;
   };
+  // clang-format off
   const Case cases[] = {
       {"\x1b[D", key(Key::Left)},       {"\x1b[C", key(Key::Right)},      {"\x1b[A", key(Key::Up)},
       {"\x1b[B", key(Key::Down)},       {"\x1bOD", key(Key::Left)},       {"\x1bOC", key(Key::Right)},
@@ -97,6 +98,7 @@ TEST(KeyTable, HoldsEveryDocumentedSequence) {
       {"\x1b[23~", key(Key::Function, 11)}, {"\x1b[24~", key(Key::Function, 12)}, {"\x1b[[E", key(Key::Function, 5)},
       {"\x1b[13;5u", key(Key::CtrlEnter)}, {"\x1b[27;5;13~", key(Key::CtrlEnter)},
   };
+  // clang-format on
   const auto rows = keySequences();
   for (const Case& c : cases) {
     bool found = false;

@@ -140,7 +140,7 @@ TEST(Render, CursorMovesOnlyWhenTheNextCellIsNotAdjacent) {
   screen.clearScreen();
   for (int row = 1; row <= 24; ++row) {
     screen.moveTo(row, 1);
-    screen.writeText(std::string(70, 'a' + row % 26));
+    screen.writeText(std::string(70, static_cast<char>('a' + row % 26)));
   }
   screen.moveTo(1, 1);
   const std::string bytes = fullPaint(screen, CursorShape::Hidden, GlyphMode::Utf8);
