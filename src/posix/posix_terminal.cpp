@@ -251,8 +251,10 @@ TerminalIo::Signals PosixTerminal::State::takeSignals() {
 TerminalIo::Ready PosixTerminal::State::wait(const WaitFor& what, std::optional<Clock::duration> timeout) {
   int timeoutMs = -1;
   if (timeout) {
-    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(*timeout).count();
-    timeoutMs = static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(ms, 0, 60 * 60 * 1000));
+    // Within poll's int; a wait longer than an hour is woken early, harmlessly.
+    constexpr std::chrono::milliseconds Longest = std::chrono::hours(1);
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(std::min<Clock::duration>(*timeout, Longest));
+    timeoutMs = static_cast<int>(std::max<std::chrono::milliseconds::rep>(ms.count(), 0));
   }
   // Unused entries keep a negative descriptor, which poll passes over.
   pollfd fds[4] = {{wakeFd, POLLIN, 0},
