@@ -4,7 +4,8 @@
 // must never carry (below 32, 127, and in UTF-8 the C1 controls U+0080 to
 // U+009F), and checks that the frame leaves each known cell showing its glyph.
 // An erase (ESC [ n X) blanks cells in the pen's background and drops the
-// blink, so it must stay within the row and fit the cells it blanks.
+// blink, so it must stay within the row and fit the cells it blanks; the
+// whole window (ESC [ 2 J) is cleared only in the default colours.
 
 #include <algorithm>
 #include <array>
@@ -128,6 +129,10 @@ class TerminalModel {
         break;
       case 'X':
         erase(number(parameters, 1), wanted);
+        break;
+      case 'J':
+        require(parameters == "2" && background_ == -1, "only the whole window is cleared, in the default colours");
+        std::fill(std::begin(cells_), std::end(cells_), pack(false, " "));
         break;
       case 'q':
         require(intermediates == " " && (parameters == "1" || parameters == "3"), "block or underline cursor");

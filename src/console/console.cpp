@@ -157,6 +157,30 @@ std::string pollBytesOf(KeyEvent key) {
 
 }  // namespace
 
+namespace {
+
+bool drawn(const Cell& cell) {
+  const bool blank = cell.code == ' ' || cell.code == 0 || cell.code == 255;
+  return cell.known && (!blank || cell.background != 0);
+}
+
+// The lowest row holding a cell the program drew, 0 if none.
+int lastDrawnRow(const Screen& screen) {
+  for (int row = Screen::Rows; row >= 1; --row) {
+    for (int column = 1; column <= Screen::Columns; ++column) {
+      if (drawn(screen.cell(row, column))) return row;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+void Console::endOfInput() {
+  screen_.placeCursor(std::min(lastDrawnRow(screen_) + 1, Screen::Rows), 1);
+  throw ProgramExit{};
+}
+
 void Console::checkBreak() {
   if (terminal_.takeBreak()) breakProgram();
 }
@@ -179,7 +203,7 @@ void Console::breakProgram() {
   for (;;) {
     const std::optional<KeyEvent> key = terminal_.readKey(true);
     if (!key) continue;
-    if (key->key == Key::EndOfInput) throw ProgramExit{};
+    if (key->key == Key::EndOfInput) endOfInput();
     break;
   }
   screen_.lineEnd();
@@ -192,7 +216,7 @@ KeyEvent Console::waitKey(CursorShape shape) {
     terminal_.present(screen_, shape);
     const std::optional<KeyEvent> key = terminal_.readKey(true);
     if (!key) continue;
-    if (key->key == Key::EndOfInput) throw ProgramExit{};
+    if (key->key == Key::EndOfInput) endOfInput();
     if (key->key == Key::Break) breakProgram();
     return *key;
   }
@@ -274,7 +298,7 @@ std::string Console::pollKey() {
   if (!key) return {};
 
   switch (key->key) {
-    case Key::EndOfInput: throw ProgramExit{};
+    case Key::EndOfInput: endOfInput();
     case Key::Break: breakProgram(); return {};
     // Never given: the terminal loop stops for it.
     case Key::Suspend: return {};

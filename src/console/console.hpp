@@ -56,6 +56,10 @@ class Console {
  private:
   void checkBreak();
   [[noreturn]] void breakProgram();
+  // The keyboard input has ended: the run ends with the screen as it is and
+  // the cursor on a fresh line below the last row drawn, where the shell
+  // goes on.
+  [[noreturn]] void endOfInput();
   // Presents the screen with the cursor in this shape and blocks for a key;
   // ends the program on the break key and at the end of input.
   KeyEvent waitKey(CursorShape shape);

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -24,6 +25,7 @@
 #include "term/frame_scheduler.hpp"
 #include "term/plain_text_screens.hpp"
 #include "term/render.hpp"
+#include "term/terminal_answers.hpp"
 #include "term/terminal_loop.hpp"
 
 namespace hiscat {
@@ -31,6 +33,14 @@ namespace hiscat {
 namespace {
 
 using Clock = TerminalIo::Clock;
+
+// The bytes that put the terminal back (TerminalAnswers::restoreBytes), kept
+// where a signal handler can write them: two copies, the one in force named
+// by an atomic index, so that a handler never reads a copy being rewritten.
+struct RestoreText {
+  char bytes[256];
+  std::size_t size;
+};
 
 // Shared with the signal handlers. The descriptors, saved modes and restore
 // bytes are set before any handler is installed and not changed while one
@@ -41,8 +51,8 @@ struct SignalShared {
   int terminalFd = -1;  // the terminal whose foreground group is asked, -1: none
   int wakeFd = -1;      // the eventfd that ends a wait
   termios saved{};
-  char restoreBytes[64] = {};
-  std::size_t restoreLength = 0;
+  RestoreText restoreTexts[2]{};
+  std::atomic<int> restoreInForce{0};
   std::atomic<bool> rawActive{false};      // raw mode is on: the saved modes must come back
   std::atomic<bool> outputTouched{false};  // a frame was written: the restore bytes must follow
   std::atomic<bool> breakPending{false};
@@ -51,6 +61,7 @@ struct SignalShared {
   std::atomic<bool> continued{false};
 };
 static_assert(std::atomic<bool>::is_always_lock_free);
+static_assert(std::atomic<int>::is_always_lock_free);
 
 SignalShared shared;
 std::atomic<bool> instanceExists{false};
@@ -75,8 +86,9 @@ void writeRestoreBytes(int fd, int patienceMs) {
   if (fd < 0) return;
   const int flags = ::fcntl(fd, F_GETFL);
   const bool madeNonBlocking = flags >= 0 && (flags & O_NONBLOCK) == 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
-  const char* data = shared.restoreBytes;
-  std::size_t left = shared.restoreLength;
+  const RestoreText& text = shared.restoreTexts[shared.restoreInForce.load()];
+  const char* data = text.bytes;
+  std::size_t left = text.size;
   while (left > 0) {
     const ssize_t written = ::write(fd, data, left);
     if (written > 0) {
@@ -201,6 +213,7 @@ class PosixTerminal::State final : public TerminalIo {
   void dropTypedKeys() override;
   std::optional<std::size_t> writeSome(std::string_view bytes) override;
   void outputChanged() override { shared.outputTouched = true; }
+  void restoreBytesChanged(std::string_view bytes) override;
   void takeTerminal() override;
   void giveTerminalBack() override { giveBack(1000); }
   void stopProcess(bool wholeJob) override;
@@ -316,6 +329,14 @@ std::optional<std::size_t> PosixTerminal::State::writeSome(std::string_view byte
     if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
     return std::nullopt;
   }
+}
+
+void PosixTerminal::State::restoreBytesChanged(std::string_view bytes) {
+  const int next = 1 - shared.restoreInForce.load();
+  RestoreText& text = shared.restoreTexts[next];
+  text.size = std::min(bytes.size(), sizeof text.bytes);
+  std::copy_n(bytes.data(), text.size, text.bytes);
+  shared.restoreInForce = next;
 }
 
 void PosixTerminal::State::takeTerminal() {
@@ -467,10 +488,7 @@ PosixTerminal::PosixTerminal(int inputFd, int outputFd, GlyphMode mode, ScreenFo
   State& s = *state_;
   s.openDescriptors();
 
-  const std::string restoreBytes = leavingBytes();
-  static_assert(sizeof shared.restoreBytes >= 48);
-  shared.restoreLength = std::min(restoreBytes.size(), sizeof shared.restoreBytes);
-  std::copy_n(restoreBytes.data(), shared.restoreLength, shared.restoreBytes);
+  s.restoreBytesChanged(TerminalAnswers().restoreBytes());
   shared.inputFd = inputFd;
   shared.outputFd = s.writeFd;
   shared.wakeFd = s.wakeFd;
@@ -489,7 +507,14 @@ PosixTerminal::PosixTerminal(int inputFd, int outputFd, GlyphMode mode, ScreenFo
   // hiscat`), which no shell is above, nor when whoever started us ignores
   // SIGTSTP.
   const bool keyStops = s.stopHandled && s.inputIsTerminal && ::getsid(0) != ::getpid();
-  s.loop.emplace(s, s.frames, s.encoding, TerminalFacts{s.escapes, keyStops});
+  // The terminal is asked only when its answers come back on the keyboard
+  // read: input and output are the same terminal device.
+  struct stat input {};
+  struct stat output {};
+  const bool askTerminal = s.escapes && s.inputIsTerminal && ::fstat(inputFd, &input) == 0 &&
+                           ::fstat(outputFd, &output) == 0 && S_ISCHR(input.st_mode) &&
+                           input.st_rdev == output.st_rdev;
+  s.loop.emplace(s, s.frames, s.encoding, TerminalFacts{s.escapes, keyStops, askTerminal});
   // No keyboard at all: the first wait for a key meets the end of input.
   if (inputFd < 0) s.loop->endInput();
   s.takeTerminal();

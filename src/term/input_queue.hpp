@@ -12,6 +12,7 @@
 // - After the end of input and the keys before it, EndOfInput, forever.
 
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -68,6 +69,9 @@ class InputQueue {
   bool stopWaiting() const;
   // How many keys wait decoded: the ones the bytes fed so far make.
   std::size_t keysHeld() const { return decoder_.keysReady() + (peeked_ ? 1 : 0) + (typedBreak_ ? 1 : 0); }
+  // The next report of the terminal's (an answer to a question asked), kept
+  // apart from the keys; see KeyDecoder::takeReport.
+  std::optional<std::string> takeReport() { return decoder_.takeReport(); }
   // Forgets every byte and key not yet taken; an ended input stays ended.
   void clear();
 

@@ -13,6 +13,10 @@ constexpr char Esc = '\x1b';
 // An escape sequence still open after this many bytes is no key any terminal
 // sends; the rest of it is dropped instead of being kept.
 constexpr std::size_t MaxSequenceLength = 32;
+// A report longer than this is no answer to a question the program asked; it
+// is read to its end and dropped.
+constexpr std::size_t MaxReportLength = 512;
+constexpr char Bel = '\a';
 
 // What the bytes at the head of the input are: a whole key of `length`
 // bytes, or the start of one that needs more bytes.
@@ -163,9 +167,77 @@ std::optional<KeyDecoder::Clock::time_point> KeyDecoder::expiresAt() const {
   return lastInput_ + EscapeDelay;
 }
 
+std::size_t KeyDecoder::readReport(std::size_t position) {
+  while (position < partial_.size()) {
+    const char c = partial_[position];
+    if (report_ == Report::Private) {
+      const std::uint8_t b = byteAt(partial_, position);
+      if (!inRange(b, 0x20, 0x7E)) {
+        // Cut short: the byte is read afresh.
+        endReport(false);
+        return position;
+      }
+      reportText_ += c;
+      ++position;
+      if (inRange(b, 0x40, 0x7E)) {
+        endReport(true);
+        return position;
+      }
+      continue;
+    }
+    if (c == Esc) {
+      // ST is ESC \; any other escape ends the string and is read afresh.
+      if (position + 1 == partial_.size()) return position;
+      const bool st = partial_[position + 1] == '\\';
+      if (st) {
+        reportText_ += "\x1b\\";
+        position += 2;
+      }
+      endReport(st);
+      return position;
+    }
+    ++position;
+    if (c == Bel && reportText_[1] == ']') {
+      reportText_ += c;
+      endReport(true);
+      return position;
+    }
+    if (c == '\x18' || c == '\x1a') {  // CAN and SUB cancel a string
+      endReport(false);
+      return position;
+    }
+    if (reportText_.size() < MaxReportLength) {
+      reportText_ += c;
+    } else {
+      reportTooLong_ = true;
+    }
+  }
+  return position;
+}
+
+void KeyDecoder::endReport(bool whole) {
+  if (whole && !reportTooLong_) reports_.push_back(std::move(reportText_));
+  reportText_.clear();
+  reportTooLong_ = false;
+  report_ = Report::None;
+}
+
+std::optional<std::string> KeyDecoder::takeReport() {
+  if (reports_.empty()) return std::nullopt;
+  std::string report = std::move(reports_.front());
+  reports_.pop_front();
+  return report;
+}
+
 void KeyDecoder::decode() {
   std::size_t position = 0;
   while (position < partial_.size()) {
+    if (report_ != Report::None) {
+      const std::size_t next = readReport(position);
+      if (next == position && report_ != Report::None) break;  // an ESC that needs its next byte
+      position = next;
+      continue;
+    }
     if (discarding_ != Discard::None) {
       // The same grammar as scanControl, without keeping the bytes.
       const std::uint8_t b = byteAt(partial_, position);
@@ -182,6 +254,18 @@ void KeyDecoder::decode() {
       emit(KeyEvent{Key::Unknown, 0});
       if (inRange(b, 0x40, 0x7E)) ++position;
       continue;
+    }
+    if (partial_[position] == Esc && position + 1 < partial_.size()) {
+      // No key begins ESC P, ESC ] or ESC [ ?: those are the terminal's answers.
+      const char second = partial_[position + 1];
+      const bool string = second == 'P' || second == ']';
+      if (string || (second == '[' && position + 2 < partial_.size() && partial_[position + 2] == '?')) {
+        report_ = string ? Report::String : Report::Private;
+        const std::size_t start = string ? 2 : 3;
+        reportText_.assign(partial_, position, start);
+        position += start;
+        continue;
+      }
     }
     const std::string_view rest = std::string_view(partial_).substr(position);
     const Scan scan = scanKey(rest, encoding_);
@@ -214,7 +298,12 @@ std::optional<KeyEvent> KeyDecoder::next() {
 }
 
 void KeyDecoder::expire() {
-  if (discarding_ != Discard::None) {
+  if (report_ != Report::None) {
+    // A cut-off report, or Alt with P or ] typed: one unknown key, as
+    // before reports were read.
+    endReport(false);
+    emit(KeyEvent{Key::Unknown, 0});
+  } else if (discarding_ != Discard::None) {
     discarding_ = Discard::None;
     emit(KeyEvent{Key::Unknown, 0});
   } else if (partial_.size() == 1 && partial_[0] == Esc) {
@@ -234,7 +323,8 @@ bool KeyDecoder::remove(Key key) {
 }
 
 void KeyDecoder::clear() {
-  partial_.clear();
+  // Within a report partial_ holds at most the ESC that may begin its ST.
+  if (report_ == Report::None) partial_.clear();
   discarding_ = Discard::None;
   ready_.clear();
 }

@@ -3,6 +3,10 @@
 // split anywhere; time enters only as an argument: a prefix still pending
 // EscapeDelay after its last byte came is expired (expireIfDue), or the back
 // end calls expire() itself.
+//
+// The terminal's answers to the questions asked of it at start (DCS and OSC
+// strings, ESC [ ? ... reports) come in among the keys; they are kept whole
+// as reports, however split, and are never keys.
 
 #include <chrono>
 #include <cstdint>
@@ -39,7 +43,7 @@ class KeyDecoder {
   std::optional<KeyEvent> next();
   // True while bytes wait for more to tell what they are (a lone Escape, the
   // start of an escape sequence or of a UTF-8 character).
-  bool pending() const { return !partial_.empty() || discarding_ != Discard::None; }
+  bool pending() const { return !partial_.empty() || discarding_ != Discard::None || report_ != Report::None; }
   // No more bytes came in time: a lone Escape becomes Key::Escape, any other
   // pending prefix one Key::Unknown.
   void expire();
@@ -50,8 +54,12 @@ class KeyDecoder {
   bool remove(Key key);
   // How many decoded keys wait to be taken.
   std::size_t keysReady() const { return ready_.size(); }
-  // Forgets every byte and key not yet taken.
+  // Forgets every byte and key not yet taken. A report half read is no
+  // typed key and is read on to its end.
   void clear();
+  // The next whole report, ESC to terminator, if one came: DCS (ESC P ... ST),
+  // OSC (ESC ] ... BEL or ST), or ESC [ ? parameters and a final byte.
+  std::optional<std::string> takeReport();
   // Bytes kept for a key not yet complete: never more than the longest
   // sequence kept whole, however much is fed at once.
   std::size_t heldBytes() const { return partial_.size(); }
@@ -59,14 +67,24 @@ class KeyDecoder {
  private:
   void decode();
   void emit(KeyEvent event) { ready_.push_back(event); }
+  // Takes the report's bytes from `position` on; the new position.
+  std::size_t readReport(std::size_t position);
+  void endReport(bool whole);
 
   // Inside an over-long escape sequence, dropping it up to its final byte.
   enum class Discard { None, CsiParameters, Intermediates, Ss3Parameters };
+  // Inside a report: a string (up to BEL for OSC, or ST), or a control
+  // sequence after ESC [ ?.
+  enum class Report { None, String, Private };
 
   InputEncoding encoding_;
   std::string partial_;  // an incomplete sequence at the head of input
   Discard discarding_ = Discard::None;
   std::deque<KeyEvent> ready_;   // complete keys not yet taken
+  Report report_ = Report::None;
+  std::string reportText_;  // the report so far
+  bool reportTooLong_ = false;
+  std::deque<std::string> reports_;  // whole reports not yet taken
   Clock::time_point lastInput_{};  // when the bytes of the pending prefix last came
 };
 

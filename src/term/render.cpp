@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <initializer_list>
 #include <string_view>
 
 #include "term/cp437.hpp"
@@ -19,28 +18,14 @@ namespace {
 //   ESC ( 0 / ESC ( B  DEC special graphics / ASCII into G0
 //   ESC [ n X          erase n cells from the cursor on, in the pen's
 //                      background, the cursor staying put
+//   ESC [ 0 m ESC [ 2 J  the whole window blanked in the default colours
 constexpr std::string_view HideCursor = "\x1b[?25l";
 constexpr std::string_view ShowCursor = "\x1b[?25h";
 constexpr std::string_view UnderlineCursor = "\x1b[3 q";
 constexpr std::string_view BlockCursor = "\x1b[1 q";
 constexpr std::string_view GraphicsCharset = "\x1b(0";
 constexpr std::string_view AsciiCharset = "\x1b(B";
-
-// Entering and leaving the terminal:
-//   ESC ] 12 ; colour ST   the cursor's colour (OSC 12)
-//   ESC ] 112 ST           the terminal's own cursor colour back (OSC 112)
-//   ESC [ 0 m              the default colours
-//   ESC [ 0 q              the default cursor shape
-// A light cursor colour comes before the first frame: some terminals (urxvt,
-// mlterm) draw the cursor in their default foreground, which may be black,
-// and the screen is painted black. A terminal that does not know the command
-// drops it as an unknown OSC string ended by ST (ESC \); the Linux console,
-// since 3.15, takes ESC ] and a digit as the start of one and ends it at the
-// ESC.
-constexpr std::string_view LightCursorColour = "\x1b]12;rgb:aa/aa/aa\x1b\\";
-constexpr std::string_view OwnCursorColour = "\x1b]112\x1b\\";
-constexpr std::string_view DefaultColours = "\x1b[0m";
-constexpr std::string_view DefaultCursorShape = "\x1b[0 q";
+constexpr std::string_view EraseWindow = "\x1b[0m\x1b[2J";
 
 // DOS colour 0..7 (black, blue, green, cyan, red, magenta, brown, grey) to
 // the terminal's colour order (black, red, green, yellow, blue, ...).
@@ -75,6 +60,9 @@ std::size_t rightMoveSize(int count) { return count == 1 ? 3 : 3 + digitCount(co
 class FrameWriter {
  public:
   FrameWriter(GlyphMode mode, const Screen& wanted) : mode_(mode), wanted_(wanted) {}
+
+  // Every change of row by its absolute position.
+  void moveAbsolutely() { absolute_ = true; }
 
   // Carries on from what the last frame left on the terminal.
   void startFrom(const TerminalState& state) {
@@ -127,7 +115,7 @@ class FrameWriter {
   // To (row, column) from where the cursor is, the shortest way this writer knows.
   void travel(int row, int column) {
     if (row == row_ && column == column_) return;
-    if (row_ != 0 && column_ != 0) {
+    if (row_ != 0 && column_ != 0 && !(absolute_ && row != row_)) {
       // ESC [ n A / B up and down, ESC [ n C / D right and left; both when
       // together they are shorter than ESC [ r ; c H.
       const int down = row - row_;
@@ -296,6 +284,7 @@ class FrameWriter {
   bool graphics_ = false;
   bool changed_ = false;  // a cell written or erased in this frame
   bool strayed_ = false;
+  bool absolute_ = false;
 };
 
 }  // namespace
@@ -325,11 +314,19 @@ void showCursorAs(std::string& out, TerminalState& state, CursorShape cursor) {
 
 }  // namespace
 
-std::string Renderer::paintAll(const Screen& wanted, CursorShape cursor) {
+std::string Renderer::paintAll(const Screen& wanted, CursorShape cursor, Paint paint) {
   FrameWriter writer(mode_, wanted);
   writer.bytes() += HideCursor;
   // Another program may have left G0 switched when we lost the picture.
   if (mode_ == GlyphMode::DecGraphics) writer.bytes() += AsciiCharset;
+  // Once: after it the program alone writes to the window, and never
+  // outside its screen; a repaint clears again what the terminal may have
+  // moved there.
+  if (wanted.clearCount() != 0) {
+    writer.bytes() += EraseWindow;
+    windowErased_ = true;
+  }
+  if (paint == Paint::Repaint) writer.moveAbsolutely();
   for (int row = 1; row <= Screen::Rows; ++row) writer.sendRow(row, nullptr);
   writer.finish(shownCursorOf(wanted), cursor);
   state_ = TerminalState{};
@@ -342,7 +339,7 @@ std::string Renderer::paintAll(const Screen& wanted, CursorShape cursor) {
 }
 
 std::string Renderer::frame(const Screen& wanted, CursorShape cursor) {
-  if (!shown_) return paintAll(wanted, cursor);
+  if (!shown_ || (!windowErased_ && wanted.clearCount() != 0)) return paintAll(wanted, cursor, Paint::Fresh);
   FrameWriter writer(mode_, wanted);
   writer.startFrom(state_);
   for (int row = 1; row <= Screen::Rows; ++row) writer.sendRow(row, &*shown_);
@@ -374,17 +371,7 @@ std::string Renderer::frame(const Screen& wanted, CursorShape cursor) {
 
 std::string Renderer::repaint() {
   if (!shown_) return {};
-  return paintAll(*shown_, shownCursor_);
-}
-
-std::string enteringBytes() { return std::string(LightCursorColour); }
-
-std::string leavingBytes() {
-  std::string bytes;
-  for (std::string_view part : {OwnCursorColour, AsciiCharset, DefaultColours, DefaultCursorShape, ShowCursor}) {
-    bytes += part;
-  }
-  return bytes;
+  return paintAll(*shown_, shownCursor_, Paint::Repaint);
 }
 
 }  // namespace hiscat

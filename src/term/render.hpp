@@ -5,8 +5,11 @@
 // from the ones the terminal shows, then puts the cursor at the model's
 // cursor and shows it in its shape unless it is hidden; it carries the
 // cursor's place, the pen and the cursor's state from frame to frame and
-// sends only what changed. Nothing is ever sent outside the 80 x 25 cells
-// at the top left of the terminal.
+// sends only what changed. The first frame after the screen was cleared
+// clears the terminal's whole window first (in the default colours), so that
+// a larger terminal keeps no old text beside or below the screen; nothing
+// else is ever sent outside the 80 x 25 cells at the top left of the
+// terminal, so the window stays clear there.
 //
 // Few bytes, for slow links: a move is relative when that is shorter, a few
 // unchanged cells between two changed ones are sent again when that is
@@ -41,13 +44,6 @@ CellPosition shownCursorOf(const Screen& screen);
 // shade code (double lines drawn single), if it is one.
 std::optional<char> decGraphicsChar(std::uint8_t code);
 
-// Before the first frame after the terminal was entered or given back: the
-// cursor's colour, so that it shows on the black screen.
-std::string enteringBytes();
-// Giving the terminal back: the terminal's own cursor colour, G0 as ASCII,
-// the default colours and cursor shape, the cursor shown.
-std::string leavingBytes();
-
 // What a Renderer knows of the terminal besides its cells, from one frame to
 // the next.
 struct TerminalState {
@@ -74,17 +70,22 @@ class Renderer {
   std::string frame(const Screen& wanted, CursorShape cursor);
   // Every known cell of the last frame again and the cursor as it was, for a
   // terminal that lost its picture (resized, or back from a stop). "" before
-  // the first frame. Assumes nothing of the terminal.
+  // the first frame. Assumes nothing of the terminal: once the screen has
+  // been cleared the whole window is cleared again, and every row is reached
+  // by its absolute position, as a smaller window in between may have moved
+  // rows and cut relative moves short.
   std::string repaint();
 
  private:
+  enum class Paint { Fresh, Repaint };
   // Every known cell, from a terminal in an unknown state.
-  std::string paintAll(const Screen& wanted, CursorShape cursor);
+  std::string paintAll(const Screen& wanted, CursorShape cursor, Paint paint);
 
   GlyphMode mode_;
   std::optional<Screen> shown_;
   TerminalState state_;
   CursorShape shownCursor_ = CursorShape::Hidden;
+  bool windowErased_ = false;  // the whole window has been cleared
 };
 
 }  // namespace hiscat

@@ -17,6 +17,7 @@ void Screen::clearScreen() {
             blankCell(foreground_, background_));
   cursorRow_ = 1;
   cursorColumn_ = 1;
+  ++clearCount_;
 }
 
 void Screen::setColors(int foreground, int background) {

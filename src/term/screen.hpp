@@ -36,6 +36,9 @@ class Screen {
   int background() const { return background_; }
   // How many times the window has scrolled; lets an editor follow its text.
   std::uint64_t scrollCount() const { return scrollCount_; }
+  // How many times the screen has been cleared; tells the terminal to clear
+  // its whole window.
+  std::uint64_t clearCount() const { return clearCount_; }
 
   // Blanks rows 1 to 24 in the current colours; cursor to row 1, column 1.
   void clearScreen();
@@ -68,6 +71,7 @@ class Screen {
   int foreground_ = 7;
   int background_ = 0;
   std::uint64_t scrollCount_ = 0;
+  std::uint64_t clearCount_ = 0;
 };
 
 }  // namespace hiscat

@@ -4,43 +4,100 @@
 #include <string>
 #include <utility>
 
-#include "term/render.hpp"
 
 namespace hiscat {
 
 TerminalLoop::TerminalLoop(TerminalIo& io, FrameScheduler& frames, InputEncoding encoding, TerminalFacts facts)
-    : io_(io), frames_(frames), keys_(encoding), facts_(facts) {}
+    : io_(io), frames_(frames), keys_(encoding), facts_(facts) {
+  io_.restoreBytesChanged(answers_.restoreBytes());
+}
+
+namespace {
+
+// How long after the questions were sent the end of the run waits for the
+// answers not yet in: any later would reach the shell as typed text.
+constexpr std::chrono::milliseconds AnswerWait{500};
+
+}  // namespace
+
+// The questions, once, with the first bytes written: never a wait for them.
+std::string_view TerminalLoop::questions() {
+  if (!facts_.askTerminal || questionsSent_) return {};
+  questionsSent_ = true;
+  askedAt_ = io_.now();
+  return TerminalQuestions;
+}
+
+void TerminalLoop::takeAnswers() {
+  const bool lit = answers_.cursorByForeground();
+  bool changed = false;
+  while (auto report = keys_.takeReport()) {
+    answers_.take(*report);
+    changed = true;
+  }
+  if (!changed) return;
+  io_.restoreBytesChanged(answers_.restoreBytes());
+  // The restore bytes give the foreground back before it is changed. The
+  // picture is drawn again with it, as mlterm draws a cursor in the new
+  // colour only where cells change.
+  if (!lit && answers_.cursorByForeground() && entered_ && !restored_) {
+    if (sending_) {
+      relight_ = true;
+    } else {
+      send(std::string(ProgramForeground) + frames_.repaint());
+    }
+  }
+}
+
+// Before the terminal is given back: answers still on their way are read
+// now, up to AnswerWait after the asking, rather than left to the shell.
+void TerminalLoop::awaitAnswers() {
+  while (answersAwaited()) {
+    const auto left = askedAt_ + AnswerWait - io_.now();
+    if (left <= TerminalIo::Clock::duration::zero()) return;
+    const TerminalIo::Ready ready = io_.wait({true, -1, false}, left);
+    if (ready.failed) return;
+    if (ready.signal) pullSignals();
+    if (!ready.keys) {
+      if (!ready.signal) return;
+      continue;
+    }
+    readKeys();
+  }
+}
 
 void TerminalLoop::send(std::string_view bytes) {
   if (bytes.empty()) return;
   // The first escape bytes since the terminal was last given back take the
   // cursor colour along, in the same write; plain text needs no giving back.
+  // After the questions the first time. Plain text needs no giving back.
   std::string withEnter;
   if (facts_.escapes && !entered_) {
     entered_ = true;
     io_.outputChanged();
-    withEnter = enteringBytes();
-    withEnter.append(bytes);
+    withEnter.append(questions()).append(answers_.enterBytes()).append(bytes);
     bytes = withEnter;
   }
+  sending_ = true;
   while (!bytes.empty()) {
     const std::optional<std::size_t> taken = io_.writeSome(bytes);
     // The output is gone (closed, hung up): there is no one left to show
     // the rest to.
-    if (!taken) return;
+    if (!taken) break;
     bytes.remove_prefix(std::min(*taken, bytes.size()));
     if (bytes.empty() || *taken > 0) continue;
     // The output takes nothing now: the keys and the signals are watched
     // while it is waited for, and a break or a stop cuts the frame short.
     const TerminalIo::Ready ready = io_.wait({!keys_.ended(), -1, true}, std::nullopt);
-    if (ready.failed) return;
+    if (ready.failed) break;
     if (ready.signal) pullSignals();
     if (ready.keys) readKeys();
     if (interrupted() || stopSignal_ || keys_.stopWaiting()) {
       frameLost_ = true;
-      return;
+      break;
     }
   }
+  sending_ = false;
 }
 
 void TerminalLoop::pullSignals() {
@@ -74,6 +131,7 @@ void TerminalLoop::stop(bool wholeJob) {
   // The picture left behind, and shown again on return, is the latest one.
   if (frameLost_) repaint();
   send(frames_.flush());
+  awaitAnswers();
   // Given back as at the end; the repaint on continuing sets it up again.
   io_.giveTerminalBack();
   entered_ = false;
@@ -100,6 +158,7 @@ void TerminalLoop::readKeys() {
   const TerminalIo::KeyBytes got = io_.readKeys();
   if (!got.bytes.empty()) {
     keys_.feed(got.bytes, got.at);
+    takeAnswers();
   } else if (got.ended) {
     keys_.endInput();
     hungUp_ = hungUp_ || got.hungUp;
@@ -144,6 +203,10 @@ std::optional<KeyEvent> TerminalLoop::readKey(bool wait) {
 void TerminalLoop::present(const Screen& screen, CursorShape cursor) {
   if (restored_) return;
   serviceSignals();
+  if (std::exchange(relight_, false)) {
+    send(std::string(ProgramForeground) + frames_.repaint());
+    frameLost_ = false;
+  }
   if (frameLost_) repaint();
   send(frames_.present(screen, cursor, keys_.keyWaiting()));
 }
@@ -169,7 +232,8 @@ Interruption TerminalLoop::takeInterruption() {
 }
 
 void TerminalLoop::discardTypedKeys() {
-  io_.dropTypedKeys();
+  // Answers still on their way are no typed keys, and half of one would be.
+  if (!answersAwaited()) io_.dropTypedKeys();
   keys_.clear();
 }
 
@@ -192,6 +256,7 @@ void TerminalLoop::restore() {
   // The last picture is drawn even when keys typed ahead are left over.
   if (frameLost_) repaint();
   send(frames_.flush());
+  awaitAnswers();
   restored_ = true;
   io_.giveTerminalBack();
   entered_ = false;

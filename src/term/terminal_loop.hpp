@@ -28,6 +28,7 @@
 
 #include "term/frame_scheduler.hpp"
 #include "term/input_queue.hpp"
+#include "term/terminal_answers.hpp"
 #include "term/terminal.hpp"
 
 namespace hiscat {
@@ -82,6 +83,8 @@ class TerminalIo {
   // The escape bytes of a frame are about to be written: from now on the
   // terminal must be given back.
   virtual void outputChanged() = 0;
+  // The bytes that put the terminal back, as the answers have made them.
+  virtual void restoreBytesChanged(std::string_view bytes) = 0;
   // Raw mode for the keys, or the modes found at the start, with the
   // bytes that put the output back when it was changed.
   virtual void takeTerminal() = 0;
@@ -93,6 +96,7 @@ class TerminalIo {
 struct TerminalFacts {
   bool escapes = true;    // the output gets escape sequences, not plain text
   bool keyStops = false;  // a typed Ctrl+Z may stop the job: a job-control shell can continue it
+  bool askTerminal = false;  // the keyboard is the terminal written to: it can be asked
 };
 
 class TerminalLoop {
@@ -129,6 +133,11 @@ class TerminalLoop {
   void afterKeysRead();
   std::optional<KeyEvent> takeReady();
   bool interrupted() const { return breakSignal_ || keys_.breakWaiting() || hungUp_; }
+  // The questions to the terminal and their answers.
+  std::string_view questions();
+  void takeAnswers();
+  void awaitAnswers();
+  bool answersAwaited() const { return questionsSent_ && !answers_.complete() && !keys_.ended(); }
 
   TerminalIo& io_;
   FrameScheduler& frames_;
@@ -142,6 +151,11 @@ class TerminalLoop {
   bool resized_ = false;
   bool hungUp_ = false;
   bool restored_ = false;
+  bool sending_ = false;        // inside send: a repaint asked for meanwhile waits for the next frame
+  bool relight_ = false;        // the answers ask for the picture drawn again
+  TerminalAnswers answers_;
+  bool questionsSent_ = false;
+  TerminalIo::Clock::time_point askedAt_{};
 };
 
 }  // namespace hiscat

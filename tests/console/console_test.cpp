@@ -288,15 +288,31 @@ TEST_F(ConsoleTest, EndOfInputEndsAtOnceAndLeavesTheScreen) {
   EXPECT_EQ(exitStatusOf([&] { console.readText("Q"); }), 0);
   EXPECT_EQ(trimmed(screen(), 8), "Q? ab");
   EXPECT_EQ(trimmed(screen(), 9), "");
+  // The cursor on a fresh line below the last row drawn, for the shell.
+  EXPECT_EQ(screen().cursorRow(), 9);
+  EXPECT_EQ(screen().cursorColumn(), 1);
 
-  // The end of input while waiting after a break ends without the last line end.
+  // The end of input while waiting after a break ends without the last line
+  // end; the cursor goes below the message all the same.
   VirtualTerminal other;
   Console second{other};
   second.clearScreen();
   other.press(Key::Break);
   EXPECT_EQ(exitStatusOf([&] { second.waitForKey(); }), 0);
   EXPECT_EQ(trimmed(second.screen(), 2), "Hit any key to return to system");
-  EXPECT_EQ(second.screen().cursorRow(), 2);
+  EXPECT_EQ(trimmed(second.screen(), 3), "");
+  EXPECT_EQ(second.screen().cursorRow(), 3);
+
+  // A screen drawn down to row 24: the fresh line is row 25.
+  VirtualTerminal full;
+  Console third{full};
+  third.clearScreen();
+  third.moveTo(24, 70);
+  third.writeText("bottom");
+  third.moveTo(3, 1);
+  EXPECT_EQ(exitStatusOf([&] { third.waitForKey(); }), 0);
+  EXPECT_EQ(third.screen().cursorRow(), 25);
+  EXPECT_EQ(third.screen().cursorColumn(), 1);
 }
 
 struct PollCase {

@@ -243,9 +243,10 @@ TEST(FilePrompt, IsRedrawnOnSigwinch) {
   expectCleanEnd(session, 0);
 }
 
-// Only the top-left 25 x 80 cells are the program's: row 25 and everything
-// beyond column 80 and row 25 keep what the terminal showed before.
-TEST(HelpScreenPlacement, LeavesEverythingOutsideItsCellsAsItWas) {
+// Only the top-left 25 x 80 cells are the program's; its clear blanks the
+// whole window, so nothing the terminal showed before is left beside or
+// below them (row 25 included, which the program never writes).
+TEST(HelpScreenPlacement, ClearsTheWholeWindowAndDrawsOnlyItsOwnCells) {
   constexpr int Rows = 30;
   constexpr int Columns = 100;
   TempDir dir;
@@ -260,7 +261,7 @@ TEST(HelpScreenPlacement, LeavesEverythingOutsideItsCellsAsItWas) {
   for (int row = 1; row <= Rows; ++row) {
     for (int column = 1; column <= Columns; ++column) {
       bool program = row <= 24 && column <= 80;
-      expected.put(row, column, program ? help.at(row, column) : U'+');
+      expected.put(row, column, program ? help.at(row, column) : U' ');
     }
   }
   expected.ignore(7, 25, 49);
@@ -410,8 +411,11 @@ TEST(EndOfInput, AtTheFilePromptEndsAtOnceWithStatus0) {
   ASSERT_TRUE(showsScreen(session, filePrompt(), "of the file prompt"));
   session.closeInput();
   expectCleanEnd(session, 0);
-  EXPECT_TRUE(filePrompt().matches(session)) << "the screen stays as it is\n"
-                                              << filePrompt().differences(session);
+  ScreenPicture prompt = filePrompt();
+  prompt.anyCursor();
+  EXPECT_TRUE(prompt.matches(session)) << "the screen stays as it is\n" << prompt.differences(session);
+  // The cursor on a fresh line below the prompt's last row of text.
+  EXPECT_EQ(session.cursor(), (CursorPosition{21, 1}));
 }
 
 class Signals : public ::testing::TestWithParam<int> {};

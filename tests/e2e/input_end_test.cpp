@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -25,7 +26,8 @@ void pause(int milliseconds) {
 
 // The end of standard input while a key is awaited ends the program at once
 // with status 0, the screen as it is (the file prompt has its case in
-// e2e_test.cpp).
+// e2e_test.cpp), the cursor on a fresh line below the last row drawn, where
+// the shell's prompt goes.
 class EndOfInputAt : public ::testing::TestWithParam<Place> {};
 
 TEST_P(EndOfInputAt, EndsAtOnceWithStatus0) {
@@ -38,8 +40,17 @@ TEST_P(EndOfInputAt, EndsAtOnceWithStatus0) {
   ASSERT_TRUE(reach(session, place));
   session.closeInput();
   expectCleanEnd(session, 0);
-  EXPECT_TRUE(anyCursor(pictureOf(place)).matches(session))
-      << "the screen stays as it is\n" << anyCursor(pictureOf(place)).differences(session);
+  const ScreenPicture picture = pictureOf(place);
+  EXPECT_TRUE(anyCursor(picture).matches(session))
+      << "the screen stays as it is\n" << anyCursor(picture).differences(session);
+  int lastDrawn = 0;
+  for (int row = 1; row <= picture.rows(); ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      if (picture.at(row, column) != U' ') lastDrawn = row;
+    }
+  }
+  EXPECT_EQ(session.cursor().row, std::min(lastDrawn + 1, 25));
+  EXPECT_EQ(session.cursor().column, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, EndOfInputAt,

@@ -42,7 +42,7 @@ TEST_P(NotUtf8, HelpScreenInLineDrawing) {
   EXPECT_TRUE(showsScreen(session, inDecGraphics(helpScreen()), "of help"));
   expectCleanEnd(session, 0);
   EXPECT_NE(session.output().find("\x1b(0"), std::string::npos) << "the DEC set is chosen";
-  EXPECT_TRUE(session.output().ends_with("\x1b(B\x1b[0m\x1b[0 q\x1b[?25h")) << "and ASCII is back at the end";
+  EXPECT_TRUE(session.output().ends_with("\x1b(B\x1b[0m\x1b[1 q\x1b[?25h")) << "and ASCII is back at the end";
   EXPECT_TRUE(onlyAscii(session.output()));
 }
 
@@ -101,8 +101,8 @@ INSTANTIATE_TEST_SUITE_P(Types, TermVariable,
 
 // ---------------------------------------------------------------------------
 // A terminal of 132 x 50 showing '+' everywhere: the program's screen is its
-// top-left 24 rows of 80 columns (row 25 is never cleared), every other
-// cell keeps its '+' through a whole run.
+// top-left 24 rows of 80 columns (row 25 is never written); the first clear
+// blanks every other cell, and nothing is drawn there through a whole run.
 
 constexpr int BigRows = 50;
 constexpr int BigColumns = 132;
@@ -111,8 +111,9 @@ ScreenPicture onBigTerminal(const ScreenPicture& program) {
   ScreenPicture picture(BigRows, BigColumns);
   for (int row = 1; row <= BigRows; ++row) {
     for (int column = 1; column <= BigColumns; ++column) {
+      // The first clear blanked the whole window; row 25 is never written.
       const bool own = row <= 24 && column <= 80;
-      picture.put(row, column, own ? program.at(row, column) : U'+');
+      picture.put(row, column, own ? program.at(row, column) : U' ');
     }
   }
   if (program.cursor()) picture.cursorAt(program.cursor()->row, program.cursor()->column);

@@ -26,9 +26,21 @@ static void PrintTo(const KeyEvent& event, std::ostream* os) {
 
 namespace {
 
-// The cursor colour set with the first bytes written, and put back first of all.
-constexpr std::string_view EnterBytes = "\x1b]12;rgb:aa/aa/aa\x1b\\";
-constexpr std::string_view RestoreBytes = "\x1b]112\x1b\\\x1b(B\x1b[0m\x1b[0 q\x1b[?25h";
+// The cursor colour set with the first bytes written, and put back first of
+// all; where nothing answered, by the terminal's own colour and shape. Each
+// OSC string ends with BEL, which every terminal swallows.
+constexpr std::string_view EnterBytes = "\x1b]12;rgb:ff/aa/00\a";
+constexpr std::string_view RestoreBytes = "\x1b]112\a\x1b(B\x1b[0m\x1b[0 q\x1b[?25h";
+// Asked of a terminal that is also the keyboard, before anything else is
+// written: the cursor's shape (DECRQSS), its colour, the device attributes.
+constexpr std::string_view Questions = "\x1bP$q q\x1b\\\x1b]12;?\a\x1b]10;?\a\x1b]12;rgb:01/02/03\a\x1b]112\a\x1b]12;?\a\x1b[c";
+
+// The repaint after the first frame of `screen`.
+std::string repaintOf(const Screen& screen, CursorShape cursor) {
+  Renderer renderer(GlyphMode::Utf8);
+  renderer.frame(screen, cursor);
+  return renderer.repaint();
+}
 
 bool sameModes(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
@@ -174,7 +186,7 @@ TEST_F(Pty, PresentWritesOnlyWhatChanged) {
   const Screen screen = someScreen();
   terminal.present(screen, CursorShape::Underline);
   const std::string expected =
-      std::string(EnterBytes) + Renderer(GlyphMode::Utf8).frame(screen, CursorShape::Underline);
+      std::string(Questions) + std::string(EnterBytes) + Renderer(GlyphMode::Utf8).frame(screen, CursorShape::Underline);
   EXPECT_EQ(readUntil(master_, [&](const std::string& t) { return t.size() >= expected.size(); }), expected);
   terminal.present(screen, CursorShape::Underline);
   terminal.readKey(false);
@@ -183,6 +195,47 @@ TEST_F(Pty, PresentWritesOnlyWhatChanged) {
   EXPECT_EQ(readUntil(master_, [](const std::string& t) { return !t.empty(); }), "\a");
   terminal.restore();
   EXPECT_EQ(readUntil(master_, [](const std::string& t) { return t.size() >= RestoreBytes.size(); }), RestoreBytes);
+}
+
+// What the terminal answers is no key, and is what the end sets back: the
+// cursor's shape and colour exactly as they were.
+TEST_F(Pty, TheAnswersAreSetBackAtTheEndAndAreNoKeys) {
+  PosixTerminal terminal(slave_, slave_, GlyphMode::Utf8);
+  terminal.present(someScreen(), CursorShape::Underline);
+  const std::string first = readUntil(master_, [](const std::string& t) { return t.ends_with("\x1b[?25h"); });
+  EXPECT_TRUE(first.starts_with(std::string(Questions) + std::string(EnterBytes)));
+  writeAll(master_, "a\x1bP1$r2 q\x1b\\\x1b]12;rgb:1234/5678/9abc\x1b\\\x1b]12;rgb:0101/0202/0303\x1b\\"
+                    "\x1b[?62;22cb");
+  EXPECT_EQ(terminal.readKey(true), (KeyEvent{Key::Character, 'a'}));
+  EXPECT_EQ(terminal.readKey(true), (KeyEvent{Key::Character, 'b'}));
+  terminal.restore();
+  EXPECT_EQ(readAvailable(master_), "\x1b]12;rgb:1234/5678/9abc\a\x1b(B\x1b[0m\x1b[2 q\x1b[?25h");
+}
+
+// mlterm: no cursor colour told, the foreground told; the foreground is made
+// light as soon as the answers are in, and given back at the end.
+TEST_F(Pty, AForegroundAnswerWithoutACursorColourLightsTheCursor) {
+  PosixTerminal terminal(slave_, slave_, GlyphMode::Utf8);
+  terminal.present(someScreen(), CursorShape::Underline);
+  readUntil(master_, [](const std::string& t) { return t.ends_with("\x1b[?25h"); });
+  writeAll(master_, "\x1b]10;rgb:0000/0000/0000\x1b\\\x1bP1$r2 q\x1b\\\x1b[?63;1c" "k");
+  EXPECT_EQ(terminal.readKey(true), (KeyEvent{Key::Character, 'k'}));
+  EXPECT_EQ(readAvailable(master_), "\x1b]10;rgb:ff/aa/00\a" + repaintOf(someScreen(), CursorShape::Underline));
+  terminal.restore();
+  EXPECT_EQ(readAvailable(master_), "\x1b]10;rgb:0000/0000/0000\a\x1b]112\a\x1b(B\x1b[0m\x1b[2 q\x1b[?25h");
+}
+
+// Answers that come only as the run ends are read then, not left to the
+// shell as typed text.
+TEST_F(Pty, AnswersStillOnTheirWayAreReadBeforeTheEnd) {
+  PosixTerminal terminal(slave_, slave_, GlyphMode::Utf8);
+  terminal.present(someScreen(), CursorShape::Hidden);
+  readUntil(master_, [](const std::string& t) { return t.ends_with("\x1b[3;7H"); });
+  writeAll(master_, "\x1bP1$r4 q\x1b\\\x1b[?1;2c");
+  terminal.restore();
+  EXPECT_EQ(readAvailable(master_), "\x1b]112\a\x1b(B\x1b[0m\x1b[4 q\x1b[?25h");
+  pollfd p{slave_, POLLIN, 0};
+  EXPECT_EQ(::poll(&p, 1, 0), 0) << "nothing left for the shell";
 }
 
 TEST_F(Pty, InterruptIsOneBreak) {
@@ -200,11 +253,13 @@ TEST_F(Pty, ResizeRepaintsTheHeldScreen) {
   PosixTerminal terminal(slave_, slave_, GlyphMode::Utf8);
   const Screen screen = someScreen();
   terminal.present(screen, CursorShape::Hidden);
-  const std::string full = Renderer(GlyphMode::Utf8).frame(screen, CursorShape::Hidden);
-  readUntil(master_, [&](const std::string& t) { return t.size() >= full.size(); });
+  const std::string first = std::string(Questions) + std::string(EnterBytes) +
+                            Renderer(GlyphMode::Utf8).frame(screen, CursorShape::Hidden);
+  EXPECT_EQ(readUntil(master_, [&](const std::string& t) { return t.size() >= first.size(); }), first);
   ::raise(SIGWINCH);
   EXPECT_EQ(terminal.readKey(false), std::nullopt);
-  EXPECT_EQ(readUntil(master_, [&](const std::string& t) { return t.size() >= full.size(); }), full);
+  const std::string repaint = repaintOf(screen, CursorShape::Hidden);
+  EXPECT_EQ(readUntil(master_, [&](const std::string& t) { return t.size() >= repaint.size(); }), repaint);
 }
 
 TEST_F(Pty, DiscardDropsTypedKeys) {
@@ -319,11 +374,12 @@ TEST_F(Pty, StopRestoresAndContinueTakesRawModeBackAndRepaints) {
   ASSERT_TRUE(WIFSTOPPED(status));
   EXPECT_TRUE(sameModes(modes(), cooked_));
   const std::string beforeStop = readAvailable(master_);
-  EXPECT_EQ(beforeStop, std::string(EnterBytes) + full + std::string(RestoreBytes));
+  EXPECT_EQ(beforeStop, std::string(Questions) + std::string(EnterBytes) + full + std::string(RestoreBytes));
 
-  // Running again, the cursor colour is set again with the repaint.
+  // Running again, the cursor colour is set again with the repaint; the
+  // questions are not asked again.
   ::kill(child, SIGCONT);
-  const std::string again = std::string(EnterBytes) + full;
+  const std::string again = std::string(EnterBytes) + repaintOf(screen, CursorShape::Hidden);
   EXPECT_EQ(readUntil(master_, [&](const std::string& t) { return t.size() >= again.size(); }), again);
   EXPECT_EQ(modes().c_lflag & ICANON, 0u);
   writeAll(master_, "q");
@@ -363,11 +419,11 @@ TEST_F(Pty, CtrlZStopsLikeTheStopSignal) {
   ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
   ASSERT_TRUE(WIFSTOPPED(status));
   EXPECT_TRUE(sameModes(modes(), cooked_));
-  EXPECT_EQ(readAvailable(master_), std::string(EnterBytes) + full + std::string(RestoreBytes));
+  EXPECT_EQ(readAvailable(master_), std::string(Questions) + std::string(EnterBytes) + full + std::string(RestoreBytes));
 
   // The repaint sets the cursor colour again.
   ::kill(child, SIGCONT);
-  const std::string repainted = std::string(EnterBytes) + full;
+  const std::string repainted = std::string(EnterBytes) + repaintOf(screen, CursorShape::Hidden);
   EXPECT_EQ(readUntil(master_, [&](const std::string& t) { return t.size() >= repainted.size(); }), repainted);
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));

@@ -39,6 +39,7 @@ class ScriptedIo final : public TerminalIo {
   void dropTypedKeys() override;
   std::optional<std::size_t> writeSome(std::string_view bytes) override { return bytes.size(); }
   void outputChanged() override {}
+  void restoreBytesChanged(std::string_view) override {}
   void takeTerminal() override {}
   void giveTerminalBack() override {}
   void stopProcess(bool) override { ++stops; }

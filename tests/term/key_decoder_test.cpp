@@ -185,6 +185,79 @@ TEST(KeyDecoder, ExpiredPrefixIsOneUnknownKey) {
   }
 }
 
+// The terminal's answers to the questions asked at start are reports, kept
+// whole and apart from the keys however the reads split them; the keys around
+// them are decoded as ever.
+TEST(KeyDecoder, AnswersSplitAnywhereAreReportsAndNoKeys) {
+  const std::string answers[] = {
+      "\x1bP1$r2 q\x1b\\",                      // DECRQSS: a steady block
+      "\x1bP0$r\x1b\\",                         // DECRQSS: not known
+      "\x1b]12;rgb:ffff/ffff/ffff\a",            // the cursor colour, BEL-ended
+      "\x1b]12;rgb:0000/8080/ffff\x1b\\",        // ... ST-ended
+      "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c",  // device attributes, longer than any key
+      "\x1b[?1;2$y",                             // a mode report
+  };
+  std::string all;
+  for (const std::string& answer : answers) all += answer;
+  const std::string input = "a" + all + "\x1b[Ab";
+  const Keys expected{character('a'), key(Key::Up), character('b')};
+  for (std::size_t first = 0; first <= input.size(); ++first) {
+    for (std::size_t second = first; second <= input.size(); ++second) {
+      KeyDecoder decoder(InputEncoding::Utf8);
+      Keys keys;
+      for (const std::string& chunk :
+           {input.substr(0, first), input.substr(first, second - first), input.substr(second)}) {
+        decoder.feed(chunk);
+        for (const KeyEvent& event : drain(decoder)) keys.push_back(event);
+      }
+      ASSERT_EQ(keys, expected) << "split at " << first << " and " << second;
+      EXPECT_FALSE(decoder.pending());
+      for (const std::string& answer : answers) EXPECT_EQ(decoder.takeReport(), answer);
+      EXPECT_EQ(decoder.takeReport(), std::nullopt);
+    }
+  }
+}
+
+TEST(KeyDecoder, AReportIsCutShortByAnotherEscapeAndKeepsNothing) {
+  KeyDecoder decoder(InputEncoding::Utf8);
+  // An OSC string broken off by a new sequence: the sequence is a key.
+  decoder.feed("\x1b]12;rgb:ff\x1b[Ax");
+  EXPECT_EQ(drain(decoder), (Keys{key(Key::Up), character('x')}));
+  EXPECT_EQ(decoder.takeReport(), std::nullopt);
+  // CAN cancels a string; a report too long for any answer is read to its end and dropped.
+  decoder.feed("\x1bPabc\x18y\x1b]" + std::string(2000, '9') + "\az");
+  EXPECT_EQ(drain(decoder), (Keys{character('y'), character('z')}));
+  EXPECT_EQ(decoder.takeReport(), std::nullopt);
+  EXPECT_LE(decoder.heldBytes(), 2u);
+}
+
+// Alt+Shift+P and Alt+] begin as an answer would; alone, they are one
+// unknown key once the wait for more is over, as any cut-off sequence.
+TEST(KeyDecoder, AStringOpenedAndLeftIsOneUnknownKey) {
+  for (const std::string opening : {"\x1bP", "\x1b]", "\x1b]12;rgb:ff/", "\x1b[?1;", "\x1bPab\x1b"}) {
+    KeyDecoder decoder(InputEncoding::Utf8);
+    decoder.feed(opening);
+    EXPECT_TRUE(decoder.pending()) << printable(opening);
+    EXPECT_EQ(drain(decoder), Keys{}) << printable(opening);
+    decoder.expire();
+    decoder.feed("a");
+    EXPECT_EQ(drain(decoder), (Keys{unknown(), character('a')})) << printable(opening);
+    EXPECT_EQ(decoder.takeReport(), std::nullopt);
+  }
+}
+
+// Dropping typed keys keeps an answer half read: its rest is no key either.
+TEST(KeyDecoder, ClearingKeysReadsAHalfReadAnswerOn) {
+  KeyDecoder decoder(InputEncoding::Utf8);
+  decoder.feed("ab\x1bP1$r2");
+  decoder.clear();
+  decoder.feed(" q\x1b");
+  decoder.clear();
+  decoder.feed("\\c");
+  EXPECT_EQ(drain(decoder), Keys{character('c')});
+  EXPECT_EQ(decoder.takeReport(), "\x1bP1$r2 q\x1b\\");
+}
+
 TEST(KeyDecoder, UnknownAndAltSequencesAreOneKey) {
   struct Case {
     std::string bytes;
@@ -195,7 +268,6 @@ TEST(KeyDecoder, UnknownAndAltSequencesAreOneKey) {
       {"\x1b[1;3A", "Alt+Up"},
       {"\x1b[1;2P", "Shift+F1"},
       {"\x1b[Z", "Shift+Tab"},
-      {"\x1b[?1;2c", "device attributes answer"},
       {"\x1b[200~", "bracketed paste start"},
       {"\x1b[2 q", "intermediate byte"},
       {"\x1bOx", "unknown SS3 key"},

@@ -90,9 +90,10 @@ class WideEmulator : public VtermEmulator {
   }
 };
 
-// A plot in colours, then a closing screen of a few lines on blue: every
-// frame leaves the cells outside 80 x 25 and the unknown row 25 alone and
-// shows each known cell in its colours.
+// A plot in colours, then a closing screen of a few lines on blue, then an
+// edit of it: the first frame blanks the whole window, every later one
+// leaves the cells outside 80 x 25 alone (an erase stops at column 80), and
+// each shows every known cell in its colours.
 TEST(RenderErase, ErasesStayInsideTheScreenAndTakeThePensColours) {
   Screen plot = cleared();
   for (int row = 2; row <= 22; ++row) {
@@ -107,20 +108,35 @@ TEST(RenderErase, ErasesStayInsideTheScreenAndTakeThePensColours) {
   write(closing, 10, 20, "closing words");
   closing.setColors(0, 7);
   write(closing, 20, 1, std::string(80, ' '));
+  Screen edited = closing;
+  edited.setColors(15, 1);
+  write(edited, 10, 20, std::string(61, ' '));
 
   constexpr int order[] = {0, 4, 2, 6, 1, 5, 3, 7};  // DOS colour to the terminal's
   for (const GlyphMode mode : {GlyphMode::Utf8, GlyphMode::DecGraphics}) {
     WideEmulator emulator;
     Renderer renderer(mode);
-    for (const Screen* screen : {&plot, &closing}) {
+    for (const Screen* screen : {&plot, &closing, &edited}) {
+      // Outside 80 x 25 filled again: what the frame leaves there shows.
+      for (int row = 1; row <= WideEmulator::Rows; ++row) {
+        const int from = row <= Screen::Rows ? Screen::Columns + 1 : 1;
+        emulator.play("\x1b[" + std::to_string(row) + ";" + std::to_string(from) + "H" +
+                      std::string(static_cast<std::size_t>(WideEmulator::Columns + 1 - from), '#'));
+      }
+      const bool clearsWindow = screen == &plot;
       const std::string bytes = renderer.frame(*screen, CursorShape::Hidden);
-      EXPECT_NE(bytes.find("\x1b[80X"), std::string::npos);
+      EXPECT_NE(bytes.find(screen == &edited ? "\x1b[61X" : "\x1b[80X"), std::string::npos);
       emulator.play(bytes);
       for (int row = 1; row <= WideEmulator::Rows; ++row) {
         for (int column = 1; column <= WideEmulator::Columns; ++column) {
           const bool inside = row <= Screen::Rows && column <= Screen::Columns;
-          if (!inside || !screen->cell(row, column).known) {
-            ASSERT_EQ(emulator.glyph(row, column), U'#') << "row " << row << ", column " << column;
+          if (!inside) {
+            ASSERT_EQ(emulator.glyph(row, column), clearsWindow ? U' ' : U'#') << "row " << row << ", column " << column;
+            continue;
+          }
+          if (!screen->cell(row, column).known) {
+            // Row 25: blank since the first clear.
+            ASSERT_EQ(emulator.glyph(row, column), U' ') << "row " << row << ", column " << column;
             continue;
           }
           const Cell& cell = screen->cell(row, column);

@@ -38,8 +38,10 @@ char32_t scalarOf(std::string_view utf8) {
 }
 
 // Every known cell of the model shows its glyph; the rest of the emulator
-// still shows the fill letter.
-void expectShows(const Emulator& emulator, const Screen& screen, char fill) {
+// still shows the fill letter, or is blank once the screen has been cleared,
+// which clears the whole window.
+void expectShows(const Emulator& emulator, const Screen& screen, char filled) {
+  const char fill = screen.clearCount() == 0 ? filled : ' ';
   for (int row = 1; row <= Emulator::Rows; ++row) {
     for (int column = 1; column <= Emulator::Columns; ++column) {
       const bool inside = row <= Screen::Rows && column <= Screen::Columns;
@@ -84,10 +86,56 @@ TEST(Render, FullPaintShowsEveryKnownCellAndNothingElse) {
   screen.moveTo(10, 1);
   Emulator emulator;
   emulator.fill('#');
-  // Row 25 is unknown except its last cell: it keeps the fill.
+  // The clear blanked the whole window, beside and below the screen too; row
+  // 25 is unknown except its last cell.
   emulator.play(fullPaint(screen, CursorShape::Hidden, GlyphMode::Utf8));
   expectShows(emulator, screen, '#');
   EXPECT_EQ(emulator.cursor(), std::make_pair(10, 1));
+
+  // Never cleared, nothing outside the known cells is touched.
+  Screen written;
+  written.moveTo(3, 70);
+  written.writeText("abc");
+  Emulator untouched;
+  untouched.fill('#');
+  untouched.play(fullPaint(written, CursorShape::Underline, GlyphMode::Utf8));
+  expectShows(untouched, written, '#');
+}
+
+// A 100 x 30 window: after the first clear every cell outside 80 x 25 is
+// blank, in the default colours, and no later frame draws there.
+TEST(Render, TheFirstClearBlanksTheWholeWindow) {
+  Screen screen;
+  screen.setColors(15, 1);
+  screen.clearScreen();
+  screen.writeText("on blue");
+  Emulator emulator;
+  emulator.fill('#');
+  Renderer renderer(GlyphMode::Utf8);
+  const std::string first = renderer.frame(screen, CursorShape::Hidden);
+  EXPECT_TRUE(first.starts_with("\x1b[?25l\x1b[0m\x1b[2J")) << first;
+  emulator.play(first);
+  expectShows(emulator, screen, '#');
+  for (const auto& [row, column] : {std::pair{26, 1}, std::pair{1, 81}}) {
+    const VTermScreenCell outside = emulator.cell(row, column);
+    EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&outside.bg)) << "row " << row << ", column " << column;
+  }
+
+  // Later frames, cleared again or not, send nothing outside the screen.
+  for (int row = 1; row <= Emulator::Rows; ++row) emulator.play("\x1b[" + std::to_string(row) + ";81H#");
+  screen.moveTo(24, 1);
+  screen.writeText(std::string(80, 'z'));
+  screen.moveTo(2, 1);
+  screen.writeText("xy");
+  const std::string edit = renderer.frame(screen, CursorShape::Hidden);
+  EXPECT_EQ(edit.find("\x1b[2J"), std::string::npos);
+  emulator.play(edit);
+  for (int row = 1; row <= Emulator::Rows; ++row) EXPECT_EQ(emulator.glyph(row, 81), U'#') << "row " << row;
+  screen.clearScreen();
+  const std::string cleared = renderer.frame(screen, CursorShape::Hidden);
+  EXPECT_EQ(cleared.find("\x1b[2J"), std::string::npos);
+  emulator.play(cleared);
+  for (int row = 1; row <= Emulator::Rows; ++row) EXPECT_EQ(emulator.glyph(row, 81), U'#') << "row " << row;
 }
 
 TEST(Render, NoControlByteIsSentAsACharacter) {
@@ -146,7 +194,7 @@ TEST(Render, CursorMovesOnlyWhenTheNextCellIsNotAdjacent) {
   const std::string bytes = fullPaint(screen, CursorShape::Hidden, GlyphMode::Utf8);
   EXPECT_EQ(count(bytes, CursorMove), 24 + 1);
   EXPECT_EQ(count(bytes, Erase), 24);
-  EXPECT_EQ(count(bytes, Colours), 1);
+  EXPECT_EQ(count(bytes, Colours), 1 + 1);  // the default pen for the window's clear, then grey
 }
 
 TEST(Render, ColoursAsTerminalColours) {
@@ -190,8 +238,9 @@ TEST(Render, ColoursChangeOnlyWhereTheyDiffer) {
   screen.setColors(7, 0);
   screen.writeText("cd");
   const std::string bytes = fullPaint(screen, CursorShape::Hidden, GlyphMode::Utf8);
-  // Grey for rows 1 to 4, yellow for "ab", grey again from "cd" on.
-  EXPECT_EQ(count(bytes, Colours), 3);
+  // The default pen for the window's clear, grey for rows 1 to 4, yellow
+  // for "ab", grey again from "cd" on.
+  EXPECT_EQ(count(bytes, Colours), 1 + 3);
   EXPECT_NE(bytes.find("\x1b[0;93;44mab\x1b[0;37;40mcd"), std::string::npos);
 }
 
@@ -310,9 +359,57 @@ TEST(Renderer, RepaintSendsEveryKnownCellAgain) {
   Screen screen;
   screen.clearScreen();
   screen.writeText("abc");
+  screen.moveTo(20, 7);
+  screen.writeText("def");
   const std::string full = renderer.frame(screen, CursorShape::Block);
-  EXPECT_EQ(renderer.repaint(), full);
+  const std::string repaint = renderer.repaint();
+  // The same picture, the window cleared first, every row reached by its
+  // absolute position: no ESC [ B that a smaller window would stop short.
+  EXPECT_TRUE(repaint.starts_with("\x1b[?25l\x1b[0m\x1b[2J")) << repaint;
+  EXPECT_EQ(count(repaint, 'A') + count(repaint, 'B'), 0) << repaint;
+  EXPECT_EQ(count(repaint, CursorMove), 24 + 1);
+  Emulator fromFull;
+  fromFull.fill('#');
+  fromFull.play(full);
+  Emulator fromRepaint;
+  fromRepaint.fill('#');
+  fromRepaint.play(repaint);
+  expectShows(fromFull, screen, '#');
+  expectShows(fromRepaint, screen, '#');
+  EXPECT_EQ(fromRepaint.cursor(), fromFull.cursor());
   EXPECT_EQ(renderer.frame(screen, CursorShape::Block), "");
+}
+
+// A window made smaller pushes rows off its top and cuts moves short; grown
+// back, it brings those rows back above, moving down what the small window
+// showed. The repaints after each resize leave exactly the screen, the rest
+// of row 25 (never written) blank.
+TEST(Renderer, ARepaintAfterAResizeToSixtyByTwentyAndBackLeavesNothingBehind) {
+  Screen screen;
+  screen.clearScreen();
+  for (int row = 1; row <= 24; ++row) {
+    screen.moveTo(row, 1);
+    screen.writeText("row " + std::to_string(row) + std::string(static_cast<std::size_t>(row), '*'));
+  }
+  screen.moveTo(25, 1);
+  screen.writeText("bottom");
+  screen.moveTo(22, 30);
+  VtermEmulator emulator(Screen::Rows, Screen::Columns);
+  emulator.play("\x1b[25H$ hiscat data.txt");  // the shell's line the program started from
+  Renderer renderer(GlyphMode::Utf8);
+  emulator.play(renderer.frame(screen, CursorShape::Underline));
+  emulator.resize(20, 60);
+  emulator.play(renderer.repaint());
+  emulator.resize(Screen::Rows, Screen::Columns);
+  emulator.play(renderer.repaint());
+  for (int row = 1; row <= Screen::Rows; ++row) {
+    for (int column = 1; column <= Screen::Columns; ++column) {
+      const char32_t expected =
+          screen.cell(row, column).known ? static_cast<char32_t>(screen.cell(row, column).code) : U' ';
+      ASSERT_EQ(emulator.glyph(row, column), expected) << "row " << row << ", column " << column;
+    }
+  }
+  EXPECT_EQ(emulator.cursor(), std::make_pair(22, 30));
 }
 
 // The scroll of the text window sent as cell changes leaves row 25 and

@@ -173,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(Terminals, EmulatorBytes, ::testing::ValuesIn(EmulatorK
 // rxvt's `$` ends a key only straight after a number; elsewhere it is an
 // intermediate byte, and the sequence runs on to its final byte.
 TEST(EmulatorBytes, DollarEndsOnlyTheRxvtKeys) {
-  EXPECT_EQ(decodeAll({"\x1b[?1;2$yz"}), (Keys{unknown(), KeyEvent{Key::Character, 'z'}}));
+  EXPECT_EQ(decodeAll({"\x1b[1;2$yz"}), (Keys{unknown(), KeyEvent{Key::Character, 'z'}}));
   EXPECT_EQ(decodeAll({"\x1b[1;2$", "yz"}), (Keys{unknown(), KeyEvent{Key::Character, 'z'}}));
   EXPECT_EQ(decodeAll({"\x1b[$z"}), (Keys{unknown()}));
 }

@@ -78,6 +78,7 @@ class RecordingIo final : public TerminalIo {
     return taken;
   }
   void outputChanged() override { log += "<changed>"; }
+  void restoreBytesChanged(std::string_view) override {}
   void takeTerminal() override { log += "<take>"; }
   void giveTerminalBack() override { log += "<give>"; }
   void stopProcess(bool wholeJob) override { log += wholeJob ? "<stop job>" : "<stop self>"; }
