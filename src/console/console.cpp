@@ -189,7 +189,7 @@ void Console::checkBreakDuringWork() {
   switch (terminal_.takeInterruption()) {
     case Interruption::None: return;
     case Interruption::Break: breakProgram();
-    case Interruption::InputEnded: throw ProgramExit{};
+    case Interruption::InputEnded: endOfInput();
   }
 }
 
