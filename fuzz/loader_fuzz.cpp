@@ -2,10 +2,12 @@
 // in a failure of the loader's own (Overflow, Type mismatch, String too long,
 // Input past end of file); how the source cuts the file into blocks makes no
 // difference, and the outcome is that of a plain reading of the file rules
-// over the whole file at once; a file whose first line end is a line feed
-// reads as the same file with CR-LF line ends. A file that loads then goes
-// through a transform and its plot, which may fail only with a number of the
-// table.
+// over the whole file at once; a file reads as the same file with CR-LF
+// line ends. A one-column file reads the same by columns as in the stream,
+// and every row (--rows=all) is the default's rows on 1500 rows. A file
+// that loads then goes through a transform and its plot, which may fail
+// only with a number of the table.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -13,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/console.hpp"
 #include "base/number_text.hpp"
@@ -34,11 +37,13 @@ struct Outcome {
   std::optional<FailureNumber> failure;
 };
 
-Outcome load(const std::string& bytes, PlotKind kind, std::size_t blockSize) {
+Outcome load(const std::string& bytes, PlotKind kind, std::size_t blockSize,
+             const hiscat::ReadOptions& options = {}) {
   hiscat::testing::MemoryFiles files(blockSize);
   files.add("F", bytes);
   Outcome outcome;
   outcome.state->fileName = "F";
+  outcome.state->reading = options;
   try {
     hiscat::loadData(*outcome.state, kind, files);
   } catch (const hiscat::Failure& failure) {
@@ -48,9 +53,11 @@ Outcome load(const std::string& bytes, PlotKind kind, std::size_t blockSize) {
             "the loader fails only with its own failures");
   }
   const hiscat::DataSet& data = outcome.state->data;
-  require(data.rowCount >= 0 && data.rowCount <= hiscat::MaxRows, "rowCount is 0 to 1500");
-  require(data.overLimit == 0 || (data.overLimit == 1 && data.rowCount == hiscat::MaxRows),
-          "overLimit is 1 only with 1500 rows");
+  const int limit = options.rowLimit == hiscat::ReadOptions::AllRows ? hiscat::MostRowsHeld
+                                                                     : static_cast<int>(options.rowLimit);
+  require(data.rowCount >= 0 && data.rowCount <= limit, "rowCount is 0 to the limit");
+  require(data.overLimit == 0 || (data.overLimit == 1 && data.rowCount == limit),
+          "overLimit is 1 only at the limit");
   require(outcome.state->lineText.size() <= 32767, "a line is at most 32767 bytes");
   return outcome;
 }
@@ -65,8 +72,8 @@ bool sameColumn(const hiscat::Column& a, const hiscat::Column& b, int count) {
 }
 
 // The file rules read straight off the whole file: the data ends at the
-// first Ctrl-Z, NUL bytes are not there at all, a line feed ends a line when
-// the first CR or LF of the data is one, and a tab is a blank.
+// first Ctrl-Z, NUL bytes are not there at all, a line ends at CR LF, a
+// lone CR or a lone LF, and a tab is a blank.
 class Reference {
  public:
   explicit Reference(std::string_view file) {
@@ -74,11 +81,8 @@ class Reference {
     for (char c : file) {
       if (c != '\0') data_ += c;
     }
-    const std::size_t firstEnd = data_.find_first_of("\r\n");
-    lineFeedEnds_ = firstEnd != std::string::npos && data_[firstEnd] == Lf;
   }
 
-  bool isLinuxFile() const { return lineFeedEnds_; }
   // The data with every line feed that no carriage return comes before
   // turned into CR LF.
   std::string asCrLf() const {
@@ -113,9 +117,7 @@ class Reference {
   bool more() const { return at_ < data_.size(); }
   char here() const { return more() ? data_[at_] : '\0'; }
   static bool isBlank(char c) { return c == ' ' || c == '\t'; }
-  bool endsLine(char c, bool afterLineFeed) const {
-    return (c == Cr && !afterLineFeed) || (c == Lf && lineFeedEnds_);
-  }
+  static bool endsLine(char c) { return c == Cr || c == Lf; }
 
   static void add(std::string& text, char c) {
     if (text.size() == 32767) hiscat::raiseFailure(FailureNumber::StringTooLong);
@@ -128,16 +130,14 @@ class Reference {
     while (more()) {
       std::string& line = state.lineText;
       line.clear();
-      bool afterLineFeed = false;
       for (; more(); ++at_) {
         const char c = data_[at_];
-        if (endsLine(c, afterLineFeed)) {
+        if (endsLine(c)) {
           ++at_;
           if (c == Cr && here() == Lf) ++at_;
           break;
         }
         add(line, c);
-        afterLineFeed = c == Lf;
       }
       if (line.find_first_not_of(" \t") == std::string::npos) return;
       if (++set.rowCount > hiscat::MaxRows) {
@@ -152,7 +152,6 @@ class Reference {
     while (isBlank(here()) && more()) ++at_;
     if (!more()) hiscat::raiseFailure(FailureNumber::InputPastEndOfFile);
     std::string field;
-    bool afterLineFeed = false;
     while (more()) {
       const char c = data_[at_++];
       if (c == ',') break;
@@ -160,22 +159,17 @@ class Reference {
         while (isBlank(here()) && more()) ++at_;
         if (here() == ',' && more()) {
           ++at_;
-        } else if (more() && endsLine(here(), false)) {
+        } else if (more() && endsLine(here())) {
           const char end = data_[at_++];
           if (end == Cr && here() == Lf && more()) ++at_;
         }
         break;
       }
-      if (endsLine(c, afterLineFeed)) {
+      if (endsLine(c)) {
         if (c == Cr && here() == Lf && more()) ++at_;
         break;
       }
-      if (c == Cr) {
-        afterLineFeed = false;  // dropped after a line feed
-        continue;
-      }
       add(field, c);
-      afterLineFeed = c == Lf;
     }
     const std::optional<float> value = hiscat::parseNumber(field, hiscat::NumberRules::File);
     if (!value) hiscat::raiseFailure(FailureNumber::TypeMismatch);
@@ -183,9 +177,85 @@ class Reference {
   }
 
   std::string data_;
-  bool lineFeedEnds_ = false;
   std::size_t at_ = 0;
 };
+
+// A file of one number a line made of the input: each line keeps only the
+// characters of a decimal number, and one that the file rules read no digit
+// in gets one in front, so no line is blank or left out. Cycled to `lines`
+// lines when that is given.
+std::string oneColumnFile(std::string_view bytes, std::size_t lines = 0) {
+  std::vector<std::string> numbers;
+  std::string number;
+  const auto close = [&] {
+    hiscat::NumberFindings findings;
+    try {
+      hiscat::parseNumber(number, hiscat::NumberRules::File, &findings);
+    } catch (const hiscat::Failure&) {
+      findings.digits = true;  // a number too large: both readings fail alike
+    }
+    if (!findings.digits) number.insert(0, 1, '1');
+    numbers.push_back(number);
+    number.clear();
+  };
+  for (const char c : bytes) {
+    if (c == '\n') {
+      close();
+    } else if (std::string_view("0123456789.eE+-").find(c) != std::string_view::npos && number.size() < 24) {
+      number += c;
+    }
+  }
+  close();
+  constexpr std::array<std::string_view, 3> Ends{"\n", "\r\n", "\r"};
+  const std::string_view end = Ends[bytes.empty() ? 0 : static_cast<unsigned char>(bytes[0]) % Ends.size()];
+  std::string file;
+  const std::size_t count = lines > 0 ? lines : numbers.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    file += numbers[i % numbers.size()];
+    file += end;
+  }
+  return file;
+}
+
+hiscat::ReadOptions byColumn(std::size_t rows = hiscat::MaxRows) {
+  hiscat::ReadOptions options;
+  options.xField = 1;
+  options.rowLimit = rows;
+  return options;
+}
+
+hiscat::ReadOptions everyRow(hiscat::ReadOptions options = {}) {
+  options.rowLimit = hiscat::ReadOptions::AllRows;
+  return options;
+}
+
+// The same failure, or the same rows.
+void requireSameLoad(const Outcome& a, const Outcome& b, const char* what) {
+  require(a.failure == b.failure, what);
+  if (a.failure) return;
+  require(a.state->data.rowCount == b.state->data.rowCount && a.state->data.overLimit == b.state->data.overLimit,
+          what);
+  require(sameColumn(a.state->data.xColumn, b.state->data.xColumn, a.state->data.rowCount), what);
+}
+
+// By columns and as a stream, with the default rows and with every row.
+void checkOneColumn(std::string_view bytes) {
+  const std::string file = oneColumnFile(bytes);
+  const Outcome stream = load(file, PlotKind::Histogram, 1 + file.size() % 5);
+  requireSameLoad(stream, load(file, PlotKind::Histogram, 1 + file.size() % 3, byColumn()),
+                  "a one-column file reads the same by columns and as a stream");
+  // 1500 rows take long to read: one input in eight, in blocks of some size.
+  std::size_t sum = 0;
+  for (const char c : bytes) sum += static_cast<unsigned char>(c);
+  if (sum % 8 != 0) return;
+  const std::string rows1500 = oneColumnFile(bytes, hiscat::MaxRows);
+  const std::size_t blocks = 61 + bytes.size() % 67;
+  const Outcome defaultRows = load(rows1500, PlotKind::Histogram, hiscat::testing::MemoryBytes::WholeFile);
+  requireSameLoad(defaultRows, load(rows1500, PlotKind::Histogram, blocks, everyRow()),
+                  "--rows=all reads 1500 rows as the default does");
+  requireSameLoad(defaultRows, load(rows1500, PlotKind::Histogram, blocks, everyRow(byColumn())),
+                  "--rows=all by columns reads 1500 rows as the default does");
+}
 
 // The menu answers of one plot: a transform for each axis that is offered
 // one, an exponent for a power, then any key for the result panel.
@@ -227,6 +297,7 @@ void plot(hiscat::RunState& state, PlotKind kind, std::size_t choice) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   const std::size_t smallBlock = 1 + size % 7;
+  checkOneColumn(bytes);
   for (const PlotKind kind : {PlotKind::Histogram, PlotKind::Scatter}) {
     Outcome whole = load(bytes, kind, hiscat::testing::MemoryBytes::WholeFile);
     const Outcome cut = load(bytes, kind, smallBlock);
@@ -237,7 +308,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(a.rowCount == b.rowCount && a.overLimit == b.overLimit, "blocks do not change the row count");
     Reference reference(bytes);
     const Outcome plain = reference.load(kind);
-    if (reference.isLinuxFile()) {
+    {
       // The same file with CR LF line ends reads the same.
       const Outcome dos = load(reference.asCrLf(), kind, smallBlock);
       require(dos.failure == whole.failure, "CR-LF line ends do not change the failure");

@@ -2,6 +2,7 @@
 // runs one run. Every way out of a run comes back here as ProgramExit.
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -126,8 +127,11 @@ int main(int argc, char** argv) {
   hiscat::PosixTerminal& terminal = *backEnd;
   hiscat::Console console(terminal);
   hiscat::PosixFileOpener diskFiles(utf8Names);
+  const std::size_t linesRead = commandLine.reading.rowLimit == hiscat::ReadOptions::AllRows
+                                    ? hiscat::ReadOptions::AllRows
+                                    : commandLine.reading.rowLimit + (commandLine.reading.header ? 1 : 0);
   BreakableDataWait dataWait(terminal, console);
-  hiscat::StandardInputOpener pipedFiles(diskFiles, InputFd, &dataWait);
+  hiscat::StandardInputOpener pipedFiles(diskFiles, InputFd, linesRead, &dataWait);
   hiscat::FileOpener& files = dataOnInput ? static_cast<hiscat::FileOpener&>(pipedFiles) : diskFiles;
   try {
     commandLine.tail = tail;

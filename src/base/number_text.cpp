@@ -470,9 +470,83 @@ std::optional<float> finish(const NumberScanner& scanner, float value, bool digi
   return finish(scanner, value, digits, rules, findings);
 }
 
+std::optional<float> parseScanned(std::string_view text, NumberRules rules, NumberFindings* findings);
+
+// Every integer up to 2^24 and every power of ten up to 10^10 (5^10 < 2^24)
+// is exact in a single.
+constexpr std::uint64_t ExactSingleIntegerLimit = std::uint64_t{1} << 24;
+constexpr std::array<float, 11> ExactSinglePowersOfTen{1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                                       1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+
+// The common field of a data file, digits with an optional sign and point
+// and nothing else, with at most 15 digits: its value is the one the
+// shortcut of decimalValue gives (the digits are below 2^53, the exponent
+// within 10^15), computed without the scanner. False for any other text.
+bool plainDecimal(std::string_view text, float& value) {
+  constexpr std::size_t MostDigits = 15;
+  if (!DoubleOperationsRoundOnce || text.empty() || text.size() > MostDigits + 2) return false;
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  const bool negative = *at == '-';
+  if (negative || *at == '+') ++at;
+  std::uint64_t digits = 0;
+  std::size_t count = 0;
+  std::size_t afterPoint = 0;
+  bool point = false;
+  for (; at != end; ++at) {
+    const unsigned digit = static_cast<unsigned char>(*at) - unsigned{'0'};
+    if (digit < 10) {
+      digits = digits * 10 + digit;
+      ++count;
+      afterPoint += point ? 1 : 0;
+    } else if (*at == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  if (count == 0 || count > MostDigits) return false;
+  if (digits == 0) {
+    value = 0.0f;
+    return true;
+  }
+  float single = 0.0f;
+  if (digits <= ExactSingleIntegerLimit && afterPoint < ExactSinglePowersOfTen.size()) {
+    // Both operands are exact singles, and a quotient rounded to double and
+    // then to single is the quotient rounded to single once (53 >= 2 x 24 + 2
+    // bits), so the single division gives the same single, sooner.
+    single = static_cast<float>(digits) / ExactSinglePowersOfTen[afterPoint];
+  } else {
+    single = static_cast<float>(static_cast<double>(digits) / ExactPowersOfTen[afterPoint]);
+  }
+  value = negative ? -single : single;
+  return true;
+}
+
 }  // namespace
 
 std::optional<float> parseNumber(std::string_view text, NumberRules rules, NumberFindings* findings) {
+  float plain = 0.0f;
+  if (plainDecimal(text, plain)) {
+    if (findings != nullptr) *findings = NumberFindings{true, false};
+    return plain;
+  }
+  return parseScanned(text, rules, findings);
+}
+
+float parseFileNumber(std::string_view text, NumberFindings* findings) {
+  float plain = 0.0f;
+  if (plainDecimal(text, plain)) {
+    if (findings != nullptr) *findings = NumberFindings{true, false};
+    return plain;
+  }
+  const std::optional<float> value = parseScanned(text, NumberRules::File, findings);
+  return value ? *value : 0.0f;  // the file rules never reject
+}
+
+namespace {
+
+std::optional<float> parseScanned(std::string_view text, NumberRules rules, NumberFindings* findings) {
   NumberScanner scanner(text);
   const int first = scanner.peek();
   if (first == '&') return parseBasedInteger(text, rules, findings);
@@ -480,5 +554,7 @@ std::optional<float> parseNumber(std::string_view text, NumberRules rules, Numbe
   checkSuffix(scanner, number);
   return finish(scanner, decimalValue(number), number.anyDigit, rules, findings);
 }
+
+}  // namespace
 
 }  // namespace hiscat

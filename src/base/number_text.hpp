@@ -30,5 +30,8 @@ struct NumberFindings {
 // (nullopt); the file rules never reject. Raises Overflow or Type mismatch.
 // With findings, also tells what else the text held.
 std::optional<float> parseNumber(std::string_view text, NumberRules rules, NumberFindings* findings = nullptr);
+// The same by the file rules, which never reject: the value a data file
+// field holds, handed back without an optional for the loader's hot loop.
+float parseFileNumber(std::string_view text, NumberFindings* findings = nullptr);
 
 }  // namespace hiscat

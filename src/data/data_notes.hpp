@@ -14,14 +14,19 @@ struct DataNote {
     NoNumber,            // a field holding no number, read as 0
     TextAfterNumber,     // text after a field's number, ignored
     RowsAfterBlankLine,  // line: the first row after the blank line (detail) that ended the rows
-    RowsPastLimit,       // line: the first row past 1500; it and all after it were not read
+    RowsPastLimit,       // line: the first row past the limit of detail rows; it and all after it were not read
     FieldsOnLine,        // line: read whole, holding detail fields where a row takes one or two
     FieldsLeftOnLine,    // line: the last line read, detail fields of it read and more left after them
+    HeaderReadAsZero,    // line 1, holding no number at all: a field of it (text) read as 0
+    HeaderLeftOut,       // by columns, line 1 (text) holding no number at all was left out
+    NoField,             // by columns: the first line lacking field detail; lines lines left out so
+    FieldWithoutNumber,  // by columns: the first line whose field detail (text) holds no number; lines left out so
   };
   Kind kind;
   int line;
   int detail = 0;
-  std::string text = {};  // NoNumber, TextAfterNumber: the field as it stands in the file
+  std::string text = {};  // the field or line as it stands in the file
+  int lines = 0;          // NoField, FieldWithoutNumber: the lines left out for that reason
 };
 
 // Where the reading stands, kept up to date as it goes, so that after a
@@ -40,6 +45,9 @@ struct DataNotes {
   std::vector<DataNote> kept;  // the first MaxKept, the counting pass's first
   int count = 0;               // all of them, kept or not
   ReadPlace reading;
+  // Line 1 holds no number at all and was read as a row: its fields' notes
+  // say it may be a header.
+  bool headerLike = false;
 
   void add(DataNote note) {
     ++count;

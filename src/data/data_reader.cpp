@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -94,6 +95,17 @@ const char* pastRun(const char* at, const char* end, int a, int b, int c) {
   return at;
 }
 
+// Of a word: the high bit of each byte below the limit. The lowest one
+// marked is exact, the first such byte in the data's order (a borrow only
+// marks bytes after it); the words are in the data's order on a
+// little-endian machine.
+constexpr bool WordsInDataOrder = std::endian::native == std::endian::little;
+constexpr Word bytesBelow(Word word, int limit) {
+  return (word - Ones * static_cast<Word>(limit)) & ~word & HighBits;
+}
+// The high bit of each byte that equals the byte given.
+constexpr Word bytesEqual(Word word, int byte) { return zeroBytes(word ^ (Ones * static_cast<Word>(byte))); }
+
 }  // namespace
 
 // ---- The walk over the blocks -----------------------------------------------
@@ -146,28 +158,22 @@ void DataReader::endData() {
   block_ = block_.substr(0, position_);
 }
 
-// Where, in the current block, the run from here up to the first stop byte
-// ends.
-inline std::size_t DataReader::runEnd(const StopBytes& stops) const {
-  const char* const start = block_.data();
-  const char* const end = start + block_.size();
-  const char* at = start + position_;
-  while (at != end && !stops.holds(*at)) ++at;
-  return static_cast<std::size_t>(at - start);
-}
-
 // The same for the line breaks, which are all control bytes: a line is
 // mostly text, so it is passed over eight bytes at a time while none of
-// them is below a blank; a control byte that breaks no line (a tab) is
-// stepped over and the words go on after it.
+// them is below a blank, and the first one below lands on its byte at once;
+// a control byte that breaks no line (a tab) is stepped over and the words
+// go on after it.
 inline std::size_t DataReader::lineRunEnd() const {
   const char* const start = block_.data();
   const char* const end = start + block_.size();
   const char* at = start + position_;
   for (;;) {
     while (end - at >= 8) {
-      const Word word = load(at);
-      if (((word - Ones * Blank) & ~word & HighBits) != 0) break;
+      const Word below = bytesBelow(load(at), Blank);
+      if (below != 0) {
+        if constexpr (WordsInDataOrder) at += std::countr_zero(below) / 8;
+        break;
+      }
       at += 8;
     }
     // At most eight bytes here, one of them below a blank, before the
@@ -176,6 +182,25 @@ inline std::size_t DataReader::lineRunEnd() const {
     while (at != stretch && !LineBreaks.holds(*at)) ++at;
     if (at == end || LineBreaks.holds(*at)) break;
   }
+  return static_cast<std::size_t>(at - start);
+}
+
+// The same for a field's run: up to a byte that is a blank or below, or a
+// comma.
+inline std::size_t DataReader::fieldRunEnd() const {
+  const char* const start = block_.data();
+  const char* const end = start + block_.size();
+  const char* at = start + position_;
+  while (end - at >= 8) {
+    const Word word = load(at);
+    const Word stops = bytesBelow(word, Blank + 1) | bytesEqual(word, Comma);
+    if (stops != 0) {
+      if constexpr (WordsInDataOrder) at += std::countr_zero(stops) / 8;
+      break;
+    }
+    at += 8;
+  }
+  while (at != end && !FieldBreaks.holds(*at)) ++at;
   return static_cast<std::size_t>(at - start);
 }
 
@@ -222,18 +247,6 @@ bool DataReader::isBlankLine(std::string_view line) {
   return pastRun(line.data(), end, Blank, Tab, Blank) == end;
 }
 
-// A carriage return ends a line unless it follows a line feed of the line's
-// own text. A line feed ends a line in a file whose first line end, the
-// first CR or LF byte of the data, is a line feed; in any other file it is
-// part of the text. The caller has the byte, a CR or an LF, at hand.
-inline bool DataReader::endsLine(int byte, bool afterLineFeed) {
-  if (lineEnds_ == LineEnds::Undecided) {
-    lineEnds_ = byte == LineFeed ? LineEnds::LineFeed : LineEnds::CarriageReturn;
-  }
-  if (byte == CarriageReturn) return !afterLineFeed;
-  return lineEnds_ == LineEnds::LineFeed;
-}
-
 // Takes the line end at hand: a carriage return takes one line feed after
 // it along.
 inline void DataReader::takeLineEnd(int byte) {
@@ -264,7 +277,7 @@ int DataReader::lookPastBlanks(bool takeLineEnds) {
       endData();
       return -1;
     }
-    if ((byte == CarriageReturn || byte == LineFeed) && endsLine(byte, false)) {
+    if (byte == CarriageReturn || byte == LineFeed) {
       if (!takeLineEnds) return -1;
       takeLineEnd(byte);
       ++looked;
@@ -282,26 +295,30 @@ std::optional<int> DataReader::lineOfNextRow() {
 
 bool DataReader::moreOnLine() { return lookPastBlanks(false) >= 0; }
 
+// A line ends at CR LF, at a lone CR and at a lone LF.
 std::string_view DataReader::nextLine() {
+  // Most lines are text up to an LF, inside the block, with more data after
+  // it: handed out in place at once.
+  const std::size_t lineEnd = lineRunEnd();
+  if (lineEnd - position_ <= MaxTextLength && lineEnd + 1 < block_.size() && block_[lineEnd] == LineFeed &&
+      block_[lineEnd + 1] != 0) {
+    const std::string_view line = block_.substr(position_, lineEnd - position_);
+    position_ = lineEnd + 1;
+    ++line_;
+    return line;
+  }
   startText();
-  bool afterLineFeed = false;
   for (;;) {
     const std::size_t end = lineRunEnd();
     if (end != position_) {
       keep(position_, end);
       position_ = end;
-      afterLineFeed = false;
     }
     const int byte = peek();
     if (byte < 0) break;
     if (byte == CarriageReturn || byte == LineFeed) {
-      if (endsLine(byte, afterLineFeed)) {
-        takeLineEnd(byte);
-        break;
-      }
-      keep(position_, position_ + 1);
-      skip();
-      afterLineFeed = byte == LineFeed;
+      takeLineEnd(byte);
+      break;
     }
   }
   return finishText();
@@ -317,16 +334,29 @@ inline void DataReader::skipAfterBlank() {
   }
   if (next == Comma) {
     skip();
-  } else if ((next == CarriageReturn || next == LineFeed) && endsLine(next, false)) {
+  } else if (next == CarriageReturn || next == LineFeed) {
     takeLineEnd(next);
   }
 }
 
 // Blanks and tabs before a field are skipped. A field runs up to a comma, a
 // blank or tab, a line end or the end of data; the separator is taken
-// along. A line feed that ends no line stays in the text, and a carriage
-// return right after it is dropped without ending the field.
+// along.
 std::string_view DataReader::nextField() {
+  // Most fields are a number up to an LF or a comma, inside the block, with
+  // more data after it: handed out in place at once.
+  if (position_ != block_.size() && !FieldBreaks.holds(block_[position_])) {
+    const std::size_t fieldEnd = fieldRunEnd();
+    if (fieldEnd - position_ <= MaxTextLength && fieldEnd + 1 < block_.size() && block_[fieldEnd + 1] != 0) {
+      const char separator = block_[fieldEnd];
+      if (separator == LineFeed || separator == Comma) {
+        const std::string_view field = block_.substr(position_, fieldEnd - position_);
+        position_ = fieldEnd + 1;
+        if (separator == LineFeed) ++line_;
+        return field;
+      }
+    }
+  }
   startText();
   int byte = peek();
   while (byte == Blank || byte == Tab) {
@@ -334,13 +364,11 @@ std::string_view DataReader::nextField() {
     byte = peek();
   }
   if (byte < 0) raiseFailure(FailureNumber::InputPastEndOfFile);
-  bool afterLineFeed = false;
   for (;;) {
-    const std::size_t end = runEnd(FieldBreaks);
+    const std::size_t end = fieldRunEnd();
     if (end != position_) {
       keep(position_, end);
       position_ = end;
-      afterLineFeed = false;
     }
     switch (byte = peek()) {
       case -1:
@@ -355,19 +383,8 @@ std::string_view DataReader::nextField() {
         return finishText();
       case CarriageReturn:
       case LineFeed:
-        if (endsLine(byte, afterLineFeed)) {
-          takeLineEnd(byte);
-          return finishText();
-        }
-        if (byte == CarriageReturn) {
-          skip();  // dropped
-          afterLineFeed = false;
-        } else {
-          keep(position_, position_ + 1);
-          skip();
-          afterLineFeed = true;
-        }
-        continue;
+        takeLineEnd(byte);
+        return finishText();
       default:
         continue;  // more text after NULs or in the next block
     }

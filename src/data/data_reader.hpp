@@ -5,9 +5,8 @@
 //
 // The data is the file's bytes with NULs dropped, up to the physical end or
 // the first Ctrl-Z; no block after the one holding a Ctrl-Z is asked for.
-// Lines end at a carriage return (with one line feed after it), and in a
-// Linux text file, whose first line end is a line feed, at a line feed too.
-// A tab counts as a blank.
+// Lines end at CR LF, at a lone CR and at a lone LF, in every file. A tab
+// counts as a blank.
 // A line or field is handed out as a view: into the source's block where its
 // text lies within one, otherwise into the reader's own buffer. The view
 // stays valid until the next nextLine or nextField; atEnd leaves it valid.
@@ -69,12 +68,11 @@ class DataReader {
   bool nextBlock();
   void endData();
 
-  bool endsLine(int byte, bool afterLineFeed);
   void takeLineEnd(int byte);
   int lookPastBlanks(bool takeLineEnds);
 
-  std::size_t runEnd(const StopBytes& stops) const;
   std::size_t lineRunEnd() const;
+  std::size_t fieldRunEnd() const;
   void startText();
   void keep(std::size_t from, std::size_t to);
   void movePieceToText();
@@ -85,8 +83,6 @@ class DataReader {
   std::string_view block_;
   std::size_t position_ = 0;
   bool ended_ = false;
-  enum class LineEnds { Undecided, CarriageReturn, LineFeed };
-  LineEnds lineEnds_ = LineEnds::Undecided;
   int line_ = 1;
 
   // The text being read: text_, then the piece of it that lies in the

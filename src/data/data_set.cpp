@@ -3,8 +3,9 @@
 namespace hiscat {
 
 ValueRange scanRange(const Column& column, int count) {
-  ValueRange range{1E+11f, -1E+11f};
-  for (int i = 1; i <= count; ++i) {
+  if (count < 1) return ValueRange{1E+11f, -1E+11f};
+  ValueRange range{column[1], column[1]};
+  for (int i = 2; i <= count; ++i) {
     const float value = column[i];
     if (value < range.min) range.min = value;
     if (value > range.max) range.max = value;

@@ -1,9 +1,11 @@
 #pragma once
-// The loaded data and the fixed arrays of a run. Arrays are indexed from 1,
-// as the program counts rows, and every access is bounds-checked.
+// The loaded data and the arrays of a run. Arrays are indexed from 1, as the
+// program counts rows, and every access is bounds-checked.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "base/failure.hpp"
 #include "base/limits.hpp"
@@ -32,13 +34,53 @@ class CheckedArray {
   std::array<T, Size> items_{};
 };
 
-using Column = CheckedArray<float, MaxRows>;
+// A per-row array: MaxRows entries of 0 from the start, as a run of the
+// default rows has always had, and more once more rows are kept. It grows
+// in pieces of fixed size, so growing never copies what it holds and its
+// memory follows the rows kept.
+template <typename T>
+class RowArray {
+ public:
+  RowArray() { grow(MaxRows); }
+
+  T& operator[](int index) {
+    check(index);
+    return pieces_[piece(index - 1)][within(index - 1)];
+  }
+  const T& operator[](int index) const {
+    check(index);
+    return pieces_[piece(index - 1)][within(index - 1)];
+  }
+  int size() const { return size_; }
+  // At least count entries; the new ones are 0.
+  void grow(int count) {
+    if (count <= size_) return;
+    const auto pieces = static_cast<std::size_t>((count - 1) / PieceSize) + 1;
+    while (pieces_.size() < pieces) pieces_.emplace_back(PieceSize);
+    size_ = count;
+  }
+
+ private:
+  static constexpr int PieceBits = 14;
+  static constexpr int PieceSize = 1 << PieceBits;
+
+  void check(int index) const {
+    if (index < 1 || index > size_) raiseFailure(FailureNumber::SubscriptOutOfRange);
+  }
+  static std::size_t piece(int offset) { return static_cast<std::size_t>(offset >> PieceBits); }
+  static std::size_t within(int offset) { return static_cast<std::size_t>(offset & (PieceSize - 1)); }
+
+  std::vector<std::vector<T>> pieces_;
+  int size_ = 0;
+};
+
+using Column = RowArray<float>;
 
 struct DataSet {
   Column xColumn;
   Column yColumn;
-  std::int16_t rowCount = 0;
-  std::int16_t overLimit = 0;  // 1 when the file held more than MaxRows rows
+  int rowCount = 0;
+  std::int16_t overLimit = 0;  // 1 when the file held more rows than the run reads
 };
 
 // The column that holds the axis's values.
@@ -50,7 +92,8 @@ struct ValueRange {
   float max = 0.0f;
 };
 
-// Strict minimum and maximum of column[1..count], starting from 1E+11 and -1E+11.
+// Minimum and maximum of column[1..count]; for no values at all, the start
+// values 1E+11 and -1E+11.
 ValueRange scanRange(const Column& column, int count);
 
 }  // namespace hiscat

@@ -50,11 +50,13 @@ struct RunState {
   float yExponent = 0.0f;
   ValueRange plotX;
   ValueRange plotY;
-  CheckedArray<std::int16_t, BinCount> bins;
-  std::int16_t highestBin = 0;
+  // A bin's count, then the row of its bar's top: a count may pass 16 bits
+  // once more rows than MaxRows are read.
+  CheckedArray<std::int32_t, BinCount> bins;
+  std::int32_t highestBin = 0;
   std::int16_t barOffset = 0;
-  CheckedArray<std::int16_t, MaxRows> cellColumn;
-  CheckedArray<std::int16_t, MaxRows> cellRow;
+  RowArray<std::int16_t> cellColumn;
+  RowArray<std::int16_t> cellRow;
   RunStep step;
   // The result panel waits for its key; not when a plot described on the
   // command line goes to a file or a pipe.

@@ -248,6 +248,8 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
     parser.fail(line.columnsOptionText + ": a histogram reads one column (--columns=N)");
   } else if (line.plotKind == PlotKind::Scatter && line.reading.byColumns() && !twoColumns) {
     parser.fail(line.columnsOptionText + ": a scatter plot reads two columns (--columns=N,M)");
+  } else if (line.reading.delimiter && !line.reading.byColumns()) {
+    parser.fail("--delimiter separates the columns of --columns, which is not given");
   }
   if (parser.error) return {std::nullopt, parser.error};
 

@@ -30,7 +30,12 @@ std::string shortened(std::string_view text) {
   if (text.size() <= LongestQuote) return std::string(text);
   return std::string(text.substr(0, LongestQuote)) + "…";
 }
-std::string quoted(std::string_view text) { return "\"" + shortened(text) + "\""; }
+std::string quoted(std::string_view text) {
+  std::string words(1, '"');
+  words += shortened(text);
+  words += '"';
+  return words;
+}
 
 std::string bracketed(FailureNumber number) { return " (" + std::string(failureMessage(number)) + ")"; }
 
@@ -79,7 +84,13 @@ std::string plottingWords(FailureNumber number, const RunState& state, PlotKind 
   const int rows = state.data.rowCount;
   std::string failed = "drawing the " + std::string(info.name) + " failed" + bracketed(number);
   if (number != FailureNumber::Overflow && number != FailureNumber::DivisionByZero) return failed;
-  if (rows == 0) return "no rows to draw: the file is empty or its first line is blank" + bracketed(number);
+  if (rows == 0) {
+    if (state.reading.byColumns()) {
+      return "no rows to draw: no line before the first blank one holds a number in the columns asked for" +
+             bracketed(number);
+    }
+    return "no rows to draw: the file is empty or its first line is blank" + bracketed(number);
+  }
   for (const Axis axis : axesOf(kind)) {
     const ValueRange& range = plottedRange(state, axis);
     if (range.min != range.max) continue;
@@ -137,12 +148,22 @@ std::string noteWords(const DataNote& note, PlotKind kind) {
       return place + "not read, nor any line after it: the blank line " + std::to_string(note.detail) +
              " ends the rows";
     case DataNote::Kind::RowsPastLimit:
-      return place + "not read, nor any line after it: only the first " + std::to_string(MaxRows) + " rows are read";
+      return place + "not read, nor any line after it: only the first " + std::to_string(note.detail) +
+             " rows are read";
     case DataNote::Kind::FieldsOnLine:
       return place + counted(note.detail, "number") + ", and " + reads;
     case DataNote::Kind::FieldsLeftOnLine:
       return place + "only " + counted(note.detail, "number") + " of this line " + (note.detail == 1 ? "was" : "were") +
              " read; the rest was not";
+    case DataNote::Kind::HeaderReadAsZero:
+      return place + quoted(note.text) + " read as 0 (a header? -H leaves it out)";
+    case DataNote::Kind::HeaderLeftOut:
+      return place + quoted(note.text) + " holds no number and was left out (a header? -H says so)";
+    case DataNote::Kind::NoField:
+      return place + "no field " + std::to_string(note.detail) + "; " + counted(note.lines, "line") + " left out";
+    case DataNote::Kind::FieldWithoutNumber:
+      return place + "field " + std::to_string(note.detail) + ", " + quoted(note.text) + ", holds no number; " +
+             counted(note.lines, "line") + " left out";
   }
   return place + "read, but probably not as meant";
 }

@@ -22,27 +22,38 @@ constexpr std::array<std::pair<int, int>, 18> SideRuns{{
 }};
 
 // Every value of the column becomes 0 to 10 between the range's ends. All
-// values equal (within the scan start values) is 0/0 and fails here, before
-// anything is drawn.
+// values equal is 0/0 and fails here, before anything is drawn.
 void rescale(Column& column, int count, const ValueRange& range) {
+  const Extended width = static_cast<Extended>(range.max) - range.min;
+  if (count < 1) return;
+  if (width == 0) divide(static_cast<Extended>(column[1]) - range.min, width);  // fails
+  // The range holds every value, so each quotient lies in 0..1 and neither
+  // the division nor the store can fail: they are done directly.
   for (int i = 1; i <= count; ++i) {
     const Extended offset = static_cast<Extended>(column[i]) - range.min;
-    const Extended width = static_cast<Extended>(range.max) - range.min;
-    column[i] = storeSingle(divide(offset, width) * 10);
+    column[i] = static_cast<float>(offset / width * 10);
   }
 }
 
+// Bin 1 takes the values below 1, bin k the values from k - 1 up to k, and
+// the last bin those from BinCount - 1 on. Counts cannot overflow: there
+// are fewer rows than an int holds.
 void countBins(RunState& state) {
-  for (int k = 1; k <= BinCount; ++k) state.bins[k] = 0;
-  for (int i = 1; i <= state.data.rowCount; ++i) {
+  // Four tallies taken in turn, so that neighbouring values in one bin do
+  // not wait on each other's count.
+  constexpr int Tallies = 4;
+  std::array<std::array<std::int32_t, BinCount>, Tallies> counts{};
+  const int rows = state.data.rowCount;
+  for (int i = 1; i <= rows; ++i) {
     const float v = state.data.xColumn[i];
-    if (v < 1) state.bins[1] = addInteger(state.bins[1], 1);
-    for (int k = 2; k <= BinCount - 1; ++k) {
-      // Bin k holds [k - 1, k).
-      const Extended upper = k;
-      if (v >= upper - 1 && v < upper) state.bins[k] = addInteger(state.bins[k], 1);
-    }
-    if (v >= BinCount - 1) state.bins[BinCount] = addInteger(state.bins[BinCount], 1);
+    constexpr auto LastBinStart = static_cast<float>(BinCount - 1);
+    const int bin = v >= LastBinStart ? BinCount : v >= 1.0f ? static_cast<int>(v) + 1 : 1;
+    ++counts[static_cast<std::size_t>(i % Tallies)][static_cast<std::size_t>(bin - 1)];
+  }
+  for (int k = 1; k <= BinCount; ++k) {
+    std::int32_t total = 0;
+    for (const auto& tally : counts) total += tally[static_cast<std::size_t>(k - 1)];
+    state.bins[k] = total;
   }
 }
 
@@ -53,7 +64,9 @@ void computeBarTops(RunState& state) {
     if (state.bins[k] > state.highestBin) state.highestBin = state.bins[k];
   }
   for (int k = 1; k <= BinCount; ++k) {
-    const Extended scaled = multiplyInteger(state.bins[k], BarSpan);
+    // Exact in Extended for any count; the same product as 16-bit
+    // arithmetic gives for the default rows.
+    const Extended scaled = static_cast<Extended>(state.bins[k]) * BarSpan;
     state.bins[k] = roundToInteger(BarBottomRow - divide(scaled, state.highestBin));
   }
 }

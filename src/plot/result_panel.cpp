@@ -1,7 +1,8 @@
 #include <array>
+#include <cstdint>
+#include <string>
 #include <string_view>
 
-#include "base/limits.hpp"
 #include "base/number_text.hpp"
 #include "console/frames.hpp"
 #include "plot/plots.hpp"
@@ -34,6 +35,15 @@ void writeValue(Console& console, int row, std::string_view label, float value) 
   console.writeLine(formatSingle(value));
 }
 
+// A count as formatInteger writes it, in as many digits as it takes.
+std::string countText(int count) {
+  if (count >= INT16_MIN && count <= INT16_MAX) return formatInteger(static_cast<std::int16_t>(count));
+  std::string text(count < 0 ? "" : " ");
+  text += std::to_string(count);
+  text += ' ';
+  return text;
+}
+
 }  // namespace
 
 void showResultPanel(Console& console, const RunState& state, PlotKind kind) {
@@ -43,12 +53,13 @@ void showResultPanel(Console& console, const RunState& state, PlotKind kind) {
     writeValue(console, rows.minRow, rows.minLabel, rawRange(state, axis).min);
     writeValue(console, rows.maxRow, rows.maxLabel, rawRange(state, axis).max);
   }
+  // When the limit stopped the reading, the rows read are the limit.
   console.moveTo(15, PanelColumn);
   if (state.data.overLimit == 1) {
-    console.writeLine("n > " + std::to_string(MaxRows));
+    console.writeLine("n > " + std::to_string(state.data.rowCount));
   } else {
     console.writeText("n =");
-    console.writeLine(formatInteger(state.data.rowCount));
+    console.writeLine(countText(state.data.rowCount));
   }
   console.moveTo(20, PanelColumn);
   console.writeLine("press ENTER to");

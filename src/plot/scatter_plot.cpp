@@ -29,6 +29,8 @@ void drawScatterPlot(Console& console, RunState& state) {
   state.plotY = scanRange(state.data.yColumn, count);
   // Every cell is computed before anything is drawn, so a failure leaves the
   // screen cleared and the cursor where the clear put it.
+  state.cellColumn.grow(count);
+  state.cellRow.grow(count);
   for (int i = 1; i <= count; ++i) {
     state.cellColumn[i] = roundToInteger(fraction(state.data.xColumn[i], state.plotX) * XSpan + XOrigin);
     state.cellRow[i] = roundToInteger(YBase - fraction(state.data.yColumn[i], state.plotY) * YSpan);

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,15 +23,21 @@ namespace {
 
 constexpr std::size_t BlockSize = std::size_t{64} * 1024;
 // The loader's longest line and its line end: the counted rows and the line
-// that stopped them never need more than this.
+// that stopped them never need more than this a line.
 constexpr std::size_t LongestLine = MaxTextLength + 2;
-constexpr std::size_t KeptLimit = (static_cast<std::size_t>(MaxRows) + 1) * LongestLine;
+
+std::size_t keptLimitFor(std::size_t rows) {
+  constexpr std::size_t Most = std::numeric_limits<std::size_t>::max();
+  if (rows > Most / LongestLine - 1) return Most;
+  return (rows + 1) * LongestLine;
+}
 
 }  // namespace
 
 // Every byte read from standard input so far, in order.
 struct StandardInputOpener::Kept {
   int fd;
+  std::size_t keptLimit;
   ReadWait* wait = nullptr;
   bool waitable = false;  // known to be open for reading
   std::string bytes;
@@ -40,8 +47,8 @@ struct StandardInputOpener::Kept {
   // Reads one more block onto the end of bytes; false at the end of input.
   bool readMore() {
     if (ended) return false;
-    if (bytes.size() >= KeptLimit) raiseFailure(FailureNumber::OutOfMemory);
-    const std::size_t room = std::min(BlockSize, KeptLimit - bytes.size());
+    if (bytes.size() >= keptLimit) raiseFailure(FailureNumber::OutOfMemory);
+    const std::size_t room = std::min(BlockSize, keptLimit - bytes.size());
     // Read apart and appended: growing bytes by a whole block first would
     // zero-fill it on every read, however little a read brings.
     if (!chunk) chunk = std::make_unique_for_overwrite<char[]>(BlockSize);
@@ -117,8 +124,9 @@ int openControllingTerminal() {
   return fd;
 }
 
-StandardInputOpener::StandardInputOpener(FileOpener& files, int inputFd, ReadWait* wait)
-    : files_(files), kept_(std::make_unique<Kept>(Kept{inputFd, wait, false, {}, false, nullptr})) {}
+StandardInputOpener::StandardInputOpener(FileOpener& files, int inputFd, std::size_t rowLimit, ReadWait* wait)
+    : files_(files),
+      kept_(std::make_unique<Kept>(Kept{inputFd, keptLimitFor(rowLimit), wait, false, {}, false, nullptr})) {}
 
 StandardInputOpener::~StandardInputOpener() = default;
 

@@ -2,10 +2,12 @@
 // The name "-" on the command line: the data comes from standard input
 // (a pipe, a file) and the keys from the controlling terminal.
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
 #include "data/byte_source.hpp"
+#include "data/data_set.hpp"
 
 namespace hiscat {
 
@@ -31,13 +33,14 @@ class ReadWait {
 // Standard input can be read only once, but the loader reads its data twice
 // (a counting pass, then a value pass): what the first pass read is kept
 // and given again, and only what a pass needs beyond it is read. The kept
-// bytes are bounded by the rows a data set may hold times the longest line;
-// past that the data is refused as too much to hold (Out of memory), so an
-// endless producer is never read to its end.
+// bytes are bounded by the lines the run reads as rows or a header
+// (rowLimit; the most there is for every row) times the longest line; past that the data is refused as
+// too much to hold (Out of memory), so an endless producer is never read to
+// its end.
 class StandardInputOpener final : public FileOpener {
  public:
   // Without a wait, reads block until the data comes.
-  StandardInputOpener(FileOpener& files, int inputFd = 0, ReadWait* wait = nullptr);
+  StandardInputOpener(FileOpener& files, int inputFd = 0, std::size_t rowLimit = MaxRows, ReadWait* wait = nullptr);
   ~StandardInputOpener() override;
   std::unique_ptr<ByteSource> open(const std::string& name) override;
 

@@ -332,6 +332,41 @@ TEST(ParseNumber, ShortDecimalsMatchTheGeneralConversion) {
   }
 }
 
+// A field of digits, sign and point alone takes a path of its own: it must
+// give, bit for bit and with the same findings, what the general scanner
+// gives for the same text behind a blank (which the scanner alone reads),
+// and what the C library's nearest double rounded to single is.
+TEST(ParseNumberFile, PlainDecimalsMatchTheScanner) {
+  std::mt19937_64 generator(20261225);
+  for (int i = 0; i < 200000; ++i) {
+    std::string text;
+    const int sign = static_cast<int>(generator() % 4);
+    if (sign == 1) text += '-';
+    if (sign == 2) text += '+';
+    const int digits = 1 + static_cast<int>(generator() % 17);
+    const int point = static_cast<int>(generator() % (digits + 2));
+    for (int d = 0; d < digits; ++d) {
+      if (d == point) text += '.';
+      text += static_cast<char>('0' + generator() % 10);
+    }
+    if (point == digits) text += '.';
+    NumberFindings plain;
+    NumberFindings scanned;
+    const std::optional<float> fast = parseNumber(text, NumberRules::File, &plain);
+    const std::optional<float> general = parseNumber(" " + text, NumberRules::File, &scanned);
+    ASSERT_TRUE(fast && general) << text;
+    ASSERT_EQ(std::memcmp(&*fast, &*general, sizeof(float)), 0) << text;
+    ASSERT_EQ(plain.digits, scanned.digits) << text;
+    ASSERT_EQ(plain.textAfter, scanned.textAfter) << text;
+    const std::string unsigned_ = text[0] == '+' ? text.substr(1) : text;
+    double nearest = 0;
+    std::from_chars(unsigned_.data(), unsigned_.data() + unsigned_.size(), nearest);
+    if (digits <= 15 && nearest != 0) {
+      ASSERT_EQ(*fast, static_cast<float>(nearest)) << text;
+    }
+  }
+}
+
 // ---- Round trip ------------------------------------------------------------
 
 // The decimal exponent of the leading digit of a nonzero magnitude.

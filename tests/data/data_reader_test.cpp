@@ -116,8 +116,8 @@ TEST(DataReaderScan, LongLinesAcrossBlocks) {
       MemoryBytes source(bytes, blockSize);
       DataReader in(source);
       ASSERT_EQ(in.nextLine(), line) << blockSize << " " << cut;
-      // Not a line end in a file whose first line end is a carriage return.
-      ASSERT_EQ(in.nextLine(), line + "\n") << blockSize << " " << cut;
+      // A lone line feed ends a line as CR LF does.
+      ASSERT_EQ(in.nextLine(), line) << blockSize << " " << cut;
       EXPECT_TRUE(in.atEnd());
     }
   }

@@ -1,6 +1,6 @@
-// Linux text files and tabs: a file whose first line end is a line feed has
-// its lines end at every line feed too, in both passes, and a tab is a blank
-// in data files. Every case is read at every block size.
+// Line ends and tabs: a line ends at CR LF, at a lone CR and at a lone LF
+// in every file, in both passes, and a tab is a blank in data files. Every
+// case is read at every block size.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -78,7 +78,7 @@ TEST_P(LineEnds, BothPassesReadTheSameLines) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    FirstLineEndDecides, LineEnds,
+    EveryLineEnd, LineEnds,
     ::testing::Values(
         Case{"LF first", "1\n2\n3\n", 3, "3", {1, 2, 3}},
         Case{"LF first, then a CR alone", "1\n2\r3\n", 3, "3", {1, 2, 3}},
@@ -86,8 +86,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"LF first, two LFs make a blank line", "1\n\n2\n", 1, "", {1, 0, 2}},
         Case{"LF first, a CR after an LF is a line end", "1\n\r2\n", 1, "", {1, 0, 2}},
         Case{"LF first, blanks before the LF", "1  \n2 \t\n3", 3, "3", {1, 2, 3}},
-        Case{"CR first, a stray LF stays text", "1\r\n\n2\r\n", 2, "\n2", {1, 2}},
-        Case{"CR alone first, later LFs stay text", "1\r2\n3\r", 2, "2\n3", {1, 23}},
+        Case{"CR LF, then a lone LF makes a blank line", "1\r\n\n2\r\n", 1, "", {1, 0, 2}},
+        Case{"CR alone first, then an LF", "1\r2\n3\r", 3, "3", {1, 2, 3}},
+        Case{"CR LF and lone LFs mixed", "1\r\n2\n3\r\n4\n", 4, "4", {1, 2, 3, 4}},
         Case{"no line end at all", "  7 8", 1, "  7 8", {7, 8}},
         Case{"NULs before the first LF", "1\0\0\n2\n"s, 2, "2", {1, 2}},
         Case{"NUL between CR and LF", "1\r\0\n2\r\n"s, 2, "2", {1, 2}},
@@ -102,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"tab between numbers", "1\t2\n3\t4\n", 2, "3\t4", {1, 2, 3, 4}},
         Case{"tabs and blanks make a blank line", "1\r\n \t \r\n2\r\n", 1, " \t ", {1, 0, 2}},
         Case{"a tab takes a comma along", "1\t,2\t\t,\t3", 1, "1\t,2\t\t,\t3", {1, 2, 3}},
-        Case{"a tab takes a line end along", "1\t\r\n2\t\n3", 2, "2\t\n3", {1, 2, 3}},
+        Case{"a tab takes a line end along", "1\t\r\n2\t\n3", 3, "3", {1, 2, 3}},
         Case{"tabs before a field", "\t\t5,\t6", 1, "\t\t5,\t6", {5, 6}}),
     nameOf);
 
@@ -116,7 +117,7 @@ FailureNumber failureOf(const std::function<void()>& action) {
   return FailureNumber{};
 }
 
-// The first line end decides even when it stands at the longest line.
+// A line feed after the longest line ends it.
 TEST(LineEndsAtTheLineLimit, FirstLineFeedAfter32767Bytes) {
   const std::string longest = "5" + std::string(32766, ' ');
   for (const std::size_t blockSize : {std::size_t{1000}, MemoryBytes::WholeFile}) {

@@ -178,10 +178,10 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{"CR-LF line ends", "1\r\n2\r\n3\r\n", 3, "3"},
         RowCase{"CR alone ends a line", "1\r2\r3\r", 3, "3"},
         RowCase{"last line without line end", "1\r\n2\r\n3", 3, "3"},
-        RowCase{"only one LF goes with the CR", "1\r\n\n2\r\n", 2, "\n2"},
-        RowCase{"CR first: an LF is text", "0\r1\n2\n3\n", 2, "1\n2\n3\n"},
-        RowCase{"CR after an LF belongs to the line", "0\r1\n\r2\r\n3\r\n", 3, "3"},
-        RowCase{"CR after a run of LFs belongs to the line", "0\r1\n\n\r2\r\n", 2, "1\n\n\r2"},
+        RowCase{"a lone LF after CR LF makes a blank line", "1\r\n\n2\r\n", 1, ""},
+        RowCase{"CR first, then LFs: each ends a line", "0\r1\n2\n3\n", 4, "3"},
+        RowCase{"LF then CR are two line ends", "0\r1\n\r2\r\n3\r\n", 2, ""},
+        RowCase{"CR LF, LF and CR mixed", "1\r\n2\n3\r4", 4, "4"},
         RowCase{"NUL bytes dropped", "1\0\r\n\0\r\n2\r\n"s, 1, ""},
         RowCase{"NUL bytes inside a line", "1\0\0002\r\n"s, 1, "12"},
         RowCase{"first line blank", "   \r\n1\r\n", 0, "   "},
@@ -290,10 +290,10 @@ TEST_P(ReadValuesTest, FieldCutting) {
       {"5,,7", {5, 0, 7}},                   // two commas: an empty field between
       {"5 ,,7", {5, 0, 7}},                  // the first comma goes with the blank
       {"5 \r\n\r\n7", {5, 0, 7}},            // a second line end is an empty field
-      {"5\r\n\n7", {5, 7}},                  // only the one LF goes with the CR
-      {"0\r1\n2\n3\n", {0, 123}},            // CR first: LF stays in the field's text
-      {"0\r1\n\r2\r3", {0, 12, 3}},          // CR after LF dropped, field goes on
-      {"0\r1\n\r\r2", {0, 1, 2}},            // only one CR is dropped
+      {"5\r\n\n7", {5, 0, 7}},               // a lone LF after CR LF is a second line end
+      {"0\r1\n2\n3\n", {0, 1, 2, 3}},        // a lone LF ends a field as a CR does
+      {"0\r1\n\r2\r3", {0, 1, 0, 2, 3}},     // LF CR: two line ends, an empty field
+      {"0\r\n1\n\n2", {0, 1, 0, 2}},         // an LF is never part of a field
       {"1\t2,3", {1, 2, 3}},                // a tab is a blank
       {"1\0002,3"s, {12, 3}},                // NUL dropped
       {"12abc 4", {12, 4}},                  // the file rules of the number

@@ -249,7 +249,7 @@ TEST(DataNotes, FollowThePlotOnStandardError) {
   expectCleanEnd(session, 0);
   EXPECT_EQ(session.errorOutput(),
             "hiscat: data.txt: line 6: not read, nor any line after it: the blank line 5 ends the rows\n"
-            "hiscat: data.txt: line 1: \"date\" holds no number and was read as 0\n"
+            "hiscat: data.txt: line 1: \"date\" read as 0 (a header? -H leaves it out)\n"
             "hiscat: data.txt: line 3: 2 numbers, and a histogram reads one a row\n");
 }
 

@@ -165,9 +165,11 @@ struct HistogramModel {
   long double margin = 10;
 };
 
+// A column's range: its smallest and largest value; the start values
+// 1E+11 and -1E+11 only for no values at all.
 inline HistogramModel histogramModel(const Column& column) {
-  float lo = 1e11f;
-  float hi = -1e11f;
+  float lo = column.empty() ? 1e11f : column.front();
+  float hi = column.empty() ? -1e11f : column.front();
   for (float v : column) {
     if (v < lo) lo = v;
     if (v > hi) hi = v;
@@ -207,7 +209,8 @@ struct Mark {
 
 inline std::vector<Mark> scatterMarks(const Column& xs, const Column& ys) {
   auto range = [](const Column& c) {
-    float lo = 1e11f, hi = -1e11f;
+    float lo = c.empty() ? 1e11f : c.front();
+    float hi = c.empty() ? -1e11f : c.front();
     for (float v : c) {
       if (v < lo) lo = v;
       if (v > hi) hi = v;

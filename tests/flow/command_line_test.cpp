@@ -68,7 +68,7 @@ TEST(CommandLine, TableOptions) {
   EXPECT_EQ(line.reading.delimiter, '\t');
   EXPECT_EQ(line.reading.rowLimit, ReadOptions::AllRows);
   EXPECT_EQ(accepted({"-n", "20", "-c3"}).reading.rowLimit, 20u);
-  EXPECT_EQ(accepted({"-d;"}).reading.delimiter, ';');
+  EXPECT_EQ(accepted({"-d;", "-c1"}).reading.delimiter, ';');
   const CommandLine plain = accepted({"f"});
   EXPECT_FALSE(plain.reading.byColumns());
   EXPECT_EQ(plain.reading.rowLimit, static_cast<std::size_t>(MaxRows));
@@ -101,6 +101,7 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrongInOneLine) {
        "hiscat: --delimiter=ab: the delimiter is one character (\\t for a tab), not part of a number (see man hiscat)"},
       {{"-d", "."},
        "hiscat: --delimiter=.: the delimiter is one character (\\t for a tab), not part of a number (see man hiscat)"},
+      {{"-d", ";", "f"}, "hiscat: --delimiter separates the columns of --columns, which is not given (see man hiscat)"},
       {{"-d", "e"},
        "hiscat: --delimiter=e: the delimiter is one character (\\t for a tab), not part of a number (see man hiscat)"},
       {{"-d", "&"},

@@ -163,7 +163,7 @@ TEST(DataNoteLines, FiveLinesThenHowManyMore) {
            {K::TextAfterNumber, 3, 0, "12mm"},
            {K::FieldsOnLine, 4, 3},
            {K::RowsAfterBlankLine, 10, 9},
-           {K::RowsPastLimit, 1501},
+           {K::RowsPastLimit, 1501, 1500},
            {K::FieldsLeftOnLine, 1500, 1},
            {K::NoNumber, 1503, 0, "y"},
        }) {

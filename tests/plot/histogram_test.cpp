@@ -15,7 +15,7 @@ using HistogramTest = PlotTest;
 
 std::array<std::int16_t, BinCount> topRows(const RunState& state) {
   std::array<std::int16_t, BinCount> rows{};
-  for (int k = 1; k <= BinCount; ++k) rows[static_cast<std::size_t>(k - 1)] = state.bins[k];
+  for (int k = 1; k <= BinCount; ++k) rows[static_cast<std::size_t>(k - 1)] = static_cast<std::int16_t>(state.bins[k]);
   return rows;
 }
 
@@ -48,10 +48,11 @@ TEST_F(HistogramTest, BinsAndBarTops) {
       {"just below thresholds", {0, 0.999f, 8.999f, 10}, {5, 22, 22, 22, 22, 22, 22, 22, 14, 14}},
       // 51/34 = 1.5: 20.5 goes to 20; 17/34: 21.5 goes to 22.
       {"ties to even", ties, {5, 22, 22, 22, 22, 20, 22, 22, 22, 22}},
-      // The minimum keeps its start value 1E+11 when every value lies above it.
-      {"above the scan start", {2E+11f, 3E+11f}, {22, 22, 22, 22, 22, 5, 22, 22, 22, 5}},
-      {"single row above the scan start", {5E+11f}, {22, 22, 22, 22, 22, 22, 22, 22, 22, 5}},
-      {"below the scan start", {-3E+11f, -2E+11f}, {5, 22, 22, 22, 22, 5, 22, 22, 22, 22}},
+      // Values beyond 1E+11 keep their own range, not the scan's start values.
+      {"above 1E+11", {2E+11f, 3E+11f}, {5, 22, 22, 22, 22, 22, 22, 22, 22, 5}},
+      {"below -1E+11", {-3E+11f, -2E+11f}, {5, 22, 22, 22, 22, 22, 22, 22, 22, 5}},
+      {"1E+11 to 1E+15", {1E+11f, 1E+12f, 1E+13f, 1E+14f, 5E+14f, 1E+15f},
+       {5, 22, 22, 22, 18, 22, 22, 22, 22, 18}},
   };
   for (const Case& c : cases) {
     testing::VirtualTerminal keys;
@@ -66,13 +67,26 @@ TEST_F(HistogramTest, BinsAndBarTops) {
   }
 }
 
-TEST_F(HistogramTest, RescalesAgainstTheScanStartValues) {
+TEST_F(HistogramTest, RescalesAgainstTheTrueRangeOfLargeValues) {
   load({2E+11f, 3E+11f});
   terminal.enter();
   drawHistogram(console, state);
-  EXPECT_EQ(state.plotX.min, 1E+11f);
-  EXPECT_EQ(state.data.xColumn[1], 5.0f);
+  EXPECT_EQ(state.plotX.min, 2E+11f);
+  EXPECT_EQ(state.data.xColumn[1], 0.0f);
   EXPECT_EQ(state.data.xColumn[2], 10.0f);
+}
+
+// A bin of more values than 16 bits count, and the panel's count of them.
+TEST_F(HistogramTest, BinsCountPast16Bits) {
+  std::vector<float> values(40000, 0.0f);
+  values.back() = 10.0f;
+  load(values);
+  terminal.enter();
+  drawHistogram(console, state);
+  EXPECT_EQ(state.highestBin, 39999);
+  // 22 - 17 / 39999 rounds to 22: the lone value's bar stays on the bottom row.
+  EXPECT_EQ(topRows(state), (std::array<std::int16_t, BinCount>{5, 22, 22, 22, 22, 22, 22, 22, 22, 22}));
+  EXPECT_EQ(cells(15, 60, 68), "n = 40000");
 }
 
 TEST_F(HistogramTest, SharedColumnsReachTheUpperNeighbourOnly) {
@@ -106,6 +120,7 @@ TEST_F(HistogramTest, EqualValuesOrNoRowsFailBeforeAnythingIsDrawn) {
       {"one row", {7}},
       {"the scan start value", {1E+11f}},
       {"minus the scan start value", {-1E+11f}},
+      {"one row beyond 1E+11", {5E+11f}},
       {"no rows", {}},
   };
   for (const Case& c : cases) {

@@ -18,9 +18,11 @@ class PlotTest : public ::testing::Test {
  protected:
   // The values as the loader leaves them: columns, row count, raw ranges.
   void load(const std::vector<float>& xs, const std::vector<float>& ys = {}) {
+    state.data.xColumn.grow(static_cast<int>(xs.size()));
+    state.data.yColumn.grow(static_cast<int>(xs.size()));
     for (std::size_t i = 0; i < xs.size(); ++i) state.data.xColumn[static_cast<int>(i) + 1] = xs[i];
     for (std::size_t i = 0; i < ys.size(); ++i) state.data.yColumn[static_cast<int>(i) + 1] = ys[i];
-    state.data.rowCount = static_cast<std::int16_t>(xs.size());
+    state.data.rowCount = static_cast<int>(xs.size());
     state.rawX = scanRange(state.data.xColumn, state.data.rowCount);
     state.rawY = scanRange(state.data.yColumn, state.data.rowCount);
   }

@@ -57,8 +57,8 @@ TEST_F(ScatterPlotTest, PointsLandInTheirCells) {
   const std::vector<Case> cases = {
       {"corners", {{0, 0}, {1, 1}}, {{22, 3}, {3, 53}}},
       {"falling", {{10, -5}, {-10, 5}}, {{22, 53}, {3, 3}}},
-      // The minima keep their start value 1E+11, so the point is the maximum.
-      {"above the scan start", {{5E+11f, 5E+11f}}, {{3, 53}}},
+      // Values beyond 1E+11 keep their own ranges.
+      {"above 1E+11", {{2E+11f, 5E+11f}, {3E+11f, 6E+11f}}, {{22, 3}, {3, 53}}},
       {"quarter", {{0, 0}, {1, 1}, {4, 4}}, {{22, 3}, {17, 16}, {3, 53}}},
   };
   for (const Case& c : cases) {
@@ -82,6 +82,21 @@ TEST_F(ScatterPlotTest, PointsLandInTheirCells) {
           << c.name << " point " << index;
     }
   }
+}
+
+// More rows than the default and than 16 bits count: every row gets its
+// cell, and the panel counts them all.
+TEST_F(ScatterPlotTest, FortyThousandRowsEachGetACell) {
+  std::vector<std::pair<float, float>> points(40000, {0.0f, 0.0f});
+  points.back() = {1.0f, 1.0f};
+  loadPairs(points);
+  terminal.enter();
+  drawScatterPlot(console, state);
+  EXPECT_EQ(state.cellColumn[39999], 3);
+  EXPECT_EQ(state.cellRow[39999], 22);
+  EXPECT_EQ(state.cellColumn[40000], 53);
+  EXPECT_EQ(state.cellRow[40000], 3);
+  EXPECT_EQ(cells(15, 60, 68), "n = 40000");
 }
 
 TEST_F(ScatterPlotTest, PointsInOneCellShowOneMark) {
