@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -35,6 +36,28 @@ int internalError(hiscat::PosixTerminal& terminal, const char* what) {
   terminal.restore();
   std::fprintf(stderr, "%sinternal error: %s\n", hiscat::ProgramPrefix, what);
   return hiscat::ExitInternalFault;
+}
+
+// A wait for standard input's data that the break key can end: the data and
+// the keys are waited for together.
+class BreakableDataWait final : public hiscat::ReadWait {
+ public:
+  BreakableDataWait(hiscat::PosixTerminal& terminal, hiscat::Console& console)
+      : terminal_(terminal), console_(console) {}
+  void untilReadable(int fd) override {
+    while (!terminal_.waitForData(fd)) console_.checkBreakDuringWork();
+  }
+
+ private:
+  hiscat::PosixTerminal& terminal_;
+  hiscat::Console& console_;
+};
+
+// Too few descriptors for the back end: refused like a terminal too small,
+// before the terminal is touched.
+int setupRefused(int error) {
+  std::fprintf(stderr, "%scannot set up the terminal: %s\n", hiscat::ProgramPrefix, std::strerror(error));
+  return hiscat::ExitRefused;
 }
 
 }  // namespace
@@ -97,14 +120,22 @@ int main(int argc, char** argv) {
   // controlling terminal from the start (none at all: input has ended).
   const bool dataOnInput = hiscat::dataFromStandardInput(hiscat::commandTail(tail), InputFd);
   const int keyboardFd = dataOnInput ? hiscat::openControllingTerminal() : InputFd;
+  if (keyboardFd < 0 && (errno == EMFILE || errno == ENFILE)) return setupRefused(errno);
 
-  hiscat::PosixTerminal terminal(keyboardFd, OutputFd);
+  std::optional<hiscat::PosixTerminal> backEnd;
+  try {
+    backEnd.emplace(keyboardFd, OutputFd);
+  } catch (const hiscat::TerminalSetupError& refused) {
+    return setupRefused(refused.error());
+  }
+  hiscat::PosixTerminal& terminal = *backEnd;
   hiscat::Console console(terminal);
   hiscat::PosixFileOpener diskFiles(utf8Names);
   const std::size_t linesRead = commandLine.reading.rowLimit == hiscat::ReadOptions::AllRows
                                     ? hiscat::ReadOptions::AllRows
                                     : commandLine.reading.rowLimit + (commandLine.reading.header ? 1 : 0);
-  hiscat::StandardInputOpener pipedFiles(diskFiles, InputFd, linesRead);
+  BreakableDataWait dataWait(terminal, console);
+  hiscat::StandardInputOpener pipedFiles(diskFiles, InputFd, linesRead, &dataWait);
   hiscat::FileOpener& files = dataOnInput ? static_cast<hiscat::FileOpener&>(pipedFiles) : diskFiles;
   try {
     commandLine.tail = tail;

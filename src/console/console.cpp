@@ -186,7 +186,11 @@ void Console::checkBreak() {
 }
 
 void Console::checkBreakDuringWork() {
-  if (terminal_.takeAnyBreak()) breakProgram();
+  switch (terminal_.takeInterruption()) {
+    case Interruption::None: return;
+    case Interruption::Break: breakProgram();
+    case Interruption::InputEnded: endOfInput();
+  }
 }
 
 void Console::setEndingLines(std::vector<std::string> lines) { nextEndingLines_ = std::move(lines); }
@@ -273,8 +277,6 @@ FieldAnswer Console::readField(std::string_view prompt, FieldKind kind) {
         case LineEditor::Outcome::Continue: break;
         case LineEditor::Outcome::Bell: terminal_.bell(); break;
         case LineEditor::Outcome::Accept: typing = false; break;
-        case LineEditor::Outcome::Break: breakProgram(); break;
-        case LineEditor::Outcome::InputEnded: endOfInput();
       }
     }
     const std::string& line = editor.text();
@@ -311,7 +313,7 @@ std::string Console::pollKey() {
   switch (key->key) {
     case Key::EndOfInput: endOfInput();
     case Key::Break: breakProgram(); return {};
-    // The terminal stops the program for it; it is no key pressed.
+    // Never given: the terminal loop stops for it.
     case Key::Suspend: return {};
     case Key::Character:
     case Key::Enter:

@@ -50,7 +50,8 @@ class Console {
   void setEndingLines(std::vector<std::string> lines);
 
   // Ends the program as the break key does if it came, by signal or typed,
-  // since the last look: for work that runs long between console calls.
+  // since the last look, and as the end of input does once the keyboard has
+  // hung up: for work that runs long between console calls.
   void checkBreakDuringWork();
 
   // Whether the screens are shown on a terminal (see Terminal).

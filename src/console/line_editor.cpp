@@ -67,12 +67,11 @@ LineEditor::Outcome LineEditor::apply(KeyEvent key) {
 
     case Key::Function:
     case Key::CtrlT:
-    // The terminal stops the program for it; it never types anything.
+    // Decided by the terminal loop before any answer sees a key.
     case Key::Suspend:
-      return Outcome::Continue;
-
+    case Key::Break:
     case Key::EndOfInput:
-      return Outcome::InputEnded;
+      return Outcome::Continue;
 
     // The moving and clearing keys leave insert mode before they act.
     case Key::Left:
@@ -118,9 +117,6 @@ LineEditor::Outcome LineEditor::apply(KeyEvent key) {
     case Key::CtrlEnter:
       insertMode_ = false;
       return Outcome::Continue;
-    case Key::Break:
-      insertMode_ = false;
-      return Outcome::Break;
     case Key::Up:
     case Key::Down:
     case Key::PageUp:

@@ -19,11 +19,11 @@ class LineEditor {
     Continue,    // the key was taken (or does nothing); keep typing
     Accept,      // Enter: the line is complete
     Bell,        // the key is refused; the line is unchanged
-    Break,       // Ctrl+C or the break key
-    InputEnded,  // the keyboard input has ended
   };
 
-  // One key as the decoder names it: every Key::Character is typed.
+  // One key as the decoder names it: every Key::Character is typed. The
+  // break, the end of input and Ctrl+Z are the terminal loop's to decide
+  // and never reach an answer.
   Outcome apply(KeyEvent key);
 
   const std::string& text() const { return text_; }

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -12,6 +13,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -19,24 +21,19 @@
 #include <utility>
 #include <vector>
 
-#include "base/failure.hpp"
-#include "base/limits.hpp"
 #include "posix/character_locale.hpp"
 #include "posix/error_stream.hpp"
 #include "term/frame_scheduler.hpp"
-#include "term/input_queue.hpp"
 #include "term/plain_text_screens.hpp"
+#include "term/render.hpp"
 #include "term/terminal_answers.hpp"
+#include "term/terminal_loop.hpp"
 
 namespace hiscat {
 
 namespace {
 
-using Clock = InputQueue::Clock;
-
-// How long after the questions were sent the end of the run waits for the
-// answers not yet in: any later would reach the shell as typed text.
-constexpr std::chrono::milliseconds AnswerWait{500};
+using Clock = TerminalIo::Clock;
 
 // The bytes that put the terminal back (TerminalAnswers::restoreBytes), kept
 // where a signal handler can write them: two copies, the one in force named
@@ -46,28 +43,29 @@ struct RestoreText {
   std::size_t size;
 };
 
-// Shared with the signal handlers. The descriptors and saved modes are set
-// before any handler is installed and not changed while one is; the flags
-// are lock-free atomics.
+// Shared with the signal handlers. The descriptors, saved modes and restore
+// bytes are set before any handler is installed and not changed while one
+// is; the flags are lock-free atomics.
 struct SignalShared {
   int inputFd = -1;
   int outputFd = -1;
-  int wakeFd = -1;  // write end of the self-pipe
+  int terminalFd = -1;  // the terminal whose foreground group is asked, -1: none
+  int wakeFd = -1;      // the eventfd that ends a wait
   termios saved{};
+  RestoreText restoreTexts[2]{};
+  std::atomic<int> restoreInForce{0};
   std::atomic<bool> rawActive{false};      // raw mode is on: the saved modes must come back
   std::atomic<bool> outputTouched{false};  // a frame was written: the restore bytes must follow
   std::atomic<bool> breakPending{false};
   std::atomic<bool> resized{false};
   std::atomic<bool> stopRequested{false};
   std::atomic<bool> continued{false};
-  // SIGCONTs so far, and how many there were when the last SIGTSTP came: a
-  // continue after it means the stop is no longer wanted.
+  // SIGCONTs so far, and how many there were when the last SIGTSTP came (see
+  // TerminalLoop: a continue after it cancels that stop).
   std::atomic<unsigned> continues{0};
   std::atomic<unsigned> continuesAtStop{0};
   // What an ending signal leaves on standard error after the restore.
   std::atomic<const std::string*> endingLines{nullptr};
-  RestoreText restoreTexts[2]{};
-  std::atomic<int> restoreInForce{0};
 };
 static_assert(std::atomic<bool>::is_always_lock_free);
 static_assert(std::atomic<int>::is_always_lock_free);
@@ -76,30 +74,61 @@ static_assert(std::atomic<unsigned>::is_always_lock_free);
 SignalShared shared;
 std::atomic<bool> instanceExists{false};
 
-// Async-signal-safe: write and tcsetattr only, no allocation, no locks.
-void writeRestoreBytes(int fd) {
+// Async-signal-safe from here to the handlers: no allocation, no locks.
+
+// Whether the terminal is still this process's to put back: in the
+// background (started with &, or stopped and then continued by the shell)
+// the shell's modes and screen are left alone, and a restore there would
+// only stop the process again (SIGTTOU). A descriptor that is no
+// controlling terminal of ours has no foreground group to ask.
+bool terminalIsOurs() {
+  if (shared.terminalFd < 0) return true;
+  const pid_t foreground = ::tcgetpgrp(shared.terminalFd);
+  return foreground < 0 || foreground == ::getpgrp();
+}
+
+// Writes the restore bytes without ever blocking for long: an output that
+// takes nothing (a pty whose reader stopped reading) is waited for at most
+// `patienceMs`, and then left.
+void writeRestoreBytes(int fd, int patienceMs) {
+  if (fd < 0) return;
+  const int flags = ::fcntl(fd, F_GETFL);
+  const bool madeNonBlocking = flags >= 0 && (flags & O_NONBLOCK) == 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
   const RestoreText& text = shared.restoreTexts[shared.restoreInForce.load()];
   const char* data = text.bytes;
   std::size_t left = text.size;
   while (left > 0) {
     const ssize_t written = ::write(fd, data, left);
+    if (written > 0) {
+      data += written;
+      left -= static_cast<std::size_t>(written);
+      continue;
+    }
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    data += written;
-    left -= static_cast<std::size_t>(written);
+    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd out{fd, POLLOUT, 0};
+      if (::poll(&out, 1, patienceMs) > 0) continue;
+    }
+    break;
   }
+  if (madeNonBlocking) ::fcntl(fd, F_SETFL, flags);
 }
 
-void emergencyRestore() {
-  if (shared.outputTouched.exchange(false)) writeRestoreBytes(shared.outputFd);
-  if (shared.rawActive.exchange(false)) ::tcsetattr(shared.inputFd, TCSANOW, &shared.saved);
+// Puts back what this process changed, where the terminal is still its own.
+void giveBack(int patienceMs) {
+  const bool touched = shared.outputTouched.exchange(false);
+  const bool raw = shared.rawActive.exchange(false);
+  if (!terminalIsOurs()) return;
+  if (touched) writeRestoreBytes(shared.outputFd, patienceMs);
+  // TCSANOW: waiting for the output to drain could wait forever.
+  if (raw) ::tcsetattr(shared.inputFd, TCSANOW, &shared.saved);
 }
 
 void wake() {
   if (shared.wakeFd < 0) return;
-  const char byte = 0;
-  // A full pipe already holds a wake-up; nothing to do if this one is lost.
-  [[maybe_unused]] const ssize_t ignored = ::write(shared.wakeFd, &byte, 1);
+  const std::uint64_t one = 1;
+  // A counter at its limit already holds a wake-up; nothing to do if this one is lost.
+  [[maybe_unused]] const ssize_t ignored = ::write(shared.wakeFd, &one, sizeof one);
 }
 
 extern "C" void recordSignal(int signalNumber) {
@@ -121,6 +150,23 @@ extern "C" void recordSignal(int signalNumber) {
   errno = savedErrno;
 }
 
+// Termination and crash signals: put the terminal back at once, then die of
+// the same signal by its default action. It is done here rather than from the
+// main flow because the main flow may be stuck (in open() of a file that
+// never answers) or not be able to go on at all (a crash).
+extern "C" void restoreAndDie(int signalNumber) {
+  const int savedErrno = errno;
+  giveBack(250);
+  struct sigaction defaultAction {};
+  defaultAction.sa_handler = SIG_DFL;
+  sigemptyset(&defaultAction.sa_mask);
+  ::sigaction(signalNumber, &defaultAction, nullptr);
+  // Blocked while this handler runs: delivered, by its default action, as
+  // soon as the handler returns.
+  ::raise(signalNumber);
+  errno = savedErrno;
+}
+
 // Bounded: a standard error that takes nothing is given up on.
 void writeEndingLines() {
   const std::string* lines = shared.endingLines.load();
@@ -139,28 +185,11 @@ void writeEndingLines() {
   }
 }
 
-// Termination and crash signals: put the terminal back at once, then die of
-// the same signal by its default action. It is done here rather than from the
-// main flow because the main flow may be stuck (in open() of a file that
-// never answers) or not be able to go on at all (a crash).
-extern "C" void restoreAndDie(int signalNumber) {
-  const int savedErrno = errno;
-  emergencyRestore();
-  struct sigaction defaultAction {};
-  defaultAction.sa_handler = SIG_DFL;
-  sigemptyset(&defaultAction.sa_mask);
-  ::sigaction(signalNumber, &defaultAction, nullptr);
-  // Blocked while this handler runs: delivered, by its default action, as
-  // soon as the handler returns.
-  ::raise(signalNumber);
-  errno = savedErrno;
-}
-
 // The ending signals: the restore, then the lines the run left due (a drawn
 // plot's notes), as main writes them at any other ending.
 extern "C" void restoreAndEnd(int signalNumber) {
   const int savedErrno = errno;
-  emergencyRestore();
+  giveBack(250);
   writeEndingLines();
   errno = savedErrno;
   restoreAndDie(signalNumber);
@@ -180,7 +209,15 @@ constexpr int CrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS
 // Lets the crash handler run after a stack overflow.
 alignas(16) char alternateStack[64 * 1024];
 
+[[noreturn]] void refuseSetup(int error) {
+  instanceExists = false;
+  throw TerminalSetupError(error);
+}
+
 }  // namespace
+
+TerminalSetupError::TerminalSetupError(int error)
+    : std::runtime_error(std::string("cannot set up the terminal: ") + std::strerror(error)), error_(error) {}
 
 std::optional<TerminalSize> terminalSize(int fd) {
   winsize size{};
@@ -199,104 +236,60 @@ std::unique_ptr<ScreenWriter> writerFor(ScreenForm form, GlyphMode mode) {
 
 }  // namespace
 
-struct PosixTerminal::State {
+// The system calls the terminal loop asks for.
+class PosixTerminal::State final : public TerminalIo {
+ public:
   State(int input, int output, GlyphMode mode, ScreenForm form)
       : inputFd(input),
         outputFd(output),
+        writeFd(output),
+        frames(writerFor(form, mode)),
         escapes(form == ScreenForm::Escapes),
-        utf8(mode == GlyphMode::Utf8),
-        keys(mode == GlyphMode::Utf8 ? InputEncoding::Utf8 : InputEncoding::SingleByte),
-        frames(writerFor(form, mode)) {}
+        encoding(mode == GlyphMode::Utf8 ? InputEncoding::Utf8 : InputEncoding::SingleByte),
+        utf8(mode == GlyphMode::Utf8) {}
 
-  void enterRawMode();
-  void leaveRawMode();
-  void writeAll(std::string_view bytes);
-  void repaint();
-  void stop();
-  void serviceSignals();
-  std::optional<KeyEvent> takeReady();
-  bool inputWaiting() const;
-  void readInput();
-  void drainWakePipe();
-  // The questions to the terminal and their answers.
-  void decideAsking();
-  std::string_view questions();
-  void takeAnswers();
-  void awaitAnswers();
-  bool answersAwaited() const { return questionsSent && !answers.complete() && !keys.ended(); }
+  Signals takeSignals() override;
+  Ready wait(const WaitFor& what, std::optional<Clock::duration> timeout) override;
+  bool keysWaiting() override;
+  KeyBytes readKeys() override;
+  Clock::time_point now() override { return Clock::now(); }
+  void dropTypedKeys() override;
+  std::optional<std::size_t> writeSome(std::string_view bytes) override;
+  std::string writeFailure() override;
+  void outputChanged() override { shared.outputTouched = true; }
+  void restoreBytesChanged(std::string_view bytes) override;
+  void takeTerminal() override;
+  void giveTerminalBack() override { giveBack(1000); }
+  void stopProcess(bool wholeJob) override;
+
+  void openDescriptors();
+  void readModes();
+  void installSignalHandlers();
+  void installHandler(int signalNumber, void (*handler)(int), int flags, bool keepIgnored);
+  void installEndingHandlers();
+  void restoreSignalHandlers();
 
   int inputFd;
   int outputFd;
-  bool escapes;  // escape sequences are written: the terminal needs putting back
+  int writeFd;           // the output, opened again without blocking where it can be
+  bool ownWriteFd = false;
+  FrameScheduler frames;
+  bool escapes;
+  InputEncoding encoding;
   bool utf8;     // the locale's text is UTF-8
+  int writeError = 0;  // the last write's error, when the output was gone
+  std::unique_ptr<const std::string> endingLines;
+  bool endingHandlersSet = false;  // the ending signals are ours
   bool inputIsTerminal = false;
   bool stopHandled = false;  // SIGTSTP is ours, not ignored: Ctrl+Z may stop
   termios raw{};
-  int wakeRead = -1;
-  int wakeWrite = -1;
-  InputQueue keys;
-  FrameScheduler frames;
-  bool restored = false;
-  int outputError = 0;          // the first write error on the output; nothing is written after it
-  bool outputErrorTold = false;  // present has ended the run for it
-  std::unique_ptr<const std::string> endingLines;
+  int wakeFd = -1;
+  char buffer[4096];
+  std::optional<TerminalLoop> loop;
   bool alternateStackSet = false;
   stack_t previousStack{};
   std::vector<std::pair<int, struct sigaction>> previousActions;
-  bool endingHandlersSet = false;  // the ending signals are ours
-  bool askTerminal = false;  // the keyboard is the terminal written to: it can be asked
-  bool questionsSent = false;
-  Clock::time_point askedAt{};
-  TerminalAnswers answers;
-
-  void installHandler(int signalNumber, void (*handler)(int), int flags, bool keepIgnored);
-  void installEndingHandlers();
 };
-
-void PosixTerminal::State::enterRawMode() {
-  if (!inputIsTerminal) return;
-  shared.rawActive = true;
-  ::tcsetattr(inputFd, TCSADRAIN, &raw);
-}
-
-void PosixTerminal::State::leaveRawMode() {
-  if (shared.rawActive.exchange(false)) ::tcsetattr(inputFd, TCSADRAIN, &shared.saved);
-}
-
-void PosixTerminal::State::writeAll(std::string_view bytes) {
-  if (bytes.empty() || outputError != 0) return;
-  // The first escape bytes since the terminal was last put back take the
-  // cursor colour along (see TerminalAnswers::enterBytes), in the same write,
-  // after the questions the first time: some terminals (urxvt, mlterm) draw
-  // the cursor in their default foreground, which may be black, and the
-  // screen is painted black. The Linux console, since 3.15, takes ESC ] and a
-  // digit as the start of an OSC string and drops it. Plain text needs no
-  // putting back.
-  std::string withEnter;
-  if (escapes && !shared.outputTouched.exchange(true)) {
-    withEnter.append(questions()).append(answers.enterBytes()).append(bytes);
-    bytes = withEnter;
-  }
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(outputFd, bytes.data(), bytes.size());
-    if (written > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(written));
-      continue;
-    }
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd out{outputFd, POLLOUT, 0};
-      ::poll(&out, 1, -1);
-      continue;
-    }
-    // The output is gone (closed, hung up): there is no one left to show
-    // the rest to. Any other error (a full disk) fails the run.
-    if (written < 0 && errno != EIO && errno != EPIPE) outputError = errno;
-    return;
-  }
-}
-
-void PosixTerminal::State::repaint() { writeAll(frames.repaint()); }
 
 namespace {
 
@@ -309,65 +302,203 @@ bool takeFlag(std::atomic<bool>& flag) {
 
 }  // namespace
 
-void PosixTerminal::State::stop() {
-  // The picture left behind, and shown again on return, is the latest one.
-  writeAll(frames.flush());
-  awaitAnswers();
-  // Put back as at the end; the repaint on continuing sets it up again.
-  if (shared.outputTouched.exchange(false)) writeRestoreBytes(outputFd);
-  leaveRawMode();
-  // A continue that came after the stop signal, before the stop is done
-  // here, would otherwise be lost on a process not stopped yet.
-  if (shared.continues.load() == shared.continuesAtStop.load()) ::raise(SIGSTOP);
-  // Running again.
-  shared.continued = false;
-  enterRawMode();
-  shared.resized = false;
-  repaint();
+TerminalIo::Signals PosixTerminal::State::takeSignals() {
+  Signals came;
+  came.interrupt = takeFlag(shared.breakPending);
+  came.stop = takeFlag(shared.stopRequested);
+  came.continued = takeFlag(shared.continued);
+  came.resized = takeFlag(shared.resized);
+  came.continuesAtStop = shared.continuesAtStop.load();
+  came.continues = shared.continues.load();
+  return came;
 }
 
-void PosixTerminal::State::serviceSignals() {
-  if (restored) return;
-  if (takeFlag(shared.stopRequested)) stop();
-  if (takeFlag(shared.continued)) {
-    // Stopped and continued from outside: the shell may have set its own
-    // modes meanwhile, and the screen may have been drawn over.
-    enterRawMode();
-    shared.resized = false;
-    repaint();
+TerminalIo::Ready PosixTerminal::State::wait(const WaitFor& what, std::optional<Clock::duration> timeout) {
+  int timeoutMs = -1;
+  if (timeout) {
+    // Within poll's int; a wait longer than an hour is woken early, harmlessly.
+    constexpr std::chrono::milliseconds Longest = std::chrono::hours(1);
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(std::min<Clock::duration>(*timeout, Longest));
+    timeoutMs = static_cast<int>(std::max<std::chrono::milliseconds::rep>(ms.count(), 0));
   }
-  if (takeFlag(shared.resized)) repaint();
+  // Unused entries keep a negative descriptor, which poll passes over.
+  pollfd fds[4] = {{wakeFd, POLLIN, 0},
+                   {what.keys ? inputFd : -1, POLLIN, 0},
+                   {what.dataFd, POLLIN, 0},
+                   {what.output ? writeFd : -1, POLLOUT, 0}};
+  Ready ready;
+  if (::poll(fds, 4, timeoutMs) < 0) {
+    // A handler ran; what it recorded is looked at next.
+    if (errno == EINTR) {
+      ready.signal = true;
+    } else {
+      ready.failed = true;
+    }
+    return ready;
+  }
+  if (fds[0].revents != 0) {
+    std::uint64_t count = 0;
+    [[maybe_unused]] const ssize_t drained = ::read(wakeFd, &count, sizeof count);
+    ready.signal = true;
+  }
+  ready.keys = fds[1].revents != 0;
+  ready.data = fds[2].revents != 0;
+  ready.output = fds[3].revents != 0;
+  return ready;
 }
 
-std::optional<KeyEvent> PosixTerminal::State::takeReady() {
-  serviceSignals();
-  if (takeFlag(shared.breakPending)) return KeyEvent{Key::Break, 0};
-  return keys.take(Clock::now(), [this] { return inputWaiting(); });
-}
-
-bool PosixTerminal::State::inputWaiting() const {
+bool PosixTerminal::State::keysWaiting() {
+  if (inputFd < 0) return false;
   pollfd input{inputFd, POLLIN, 0};
-  return !keys.ended() && ::poll(&input, 1, 0) > 0;
+  return ::poll(&input, 1, 0) > 0;
 }
 
-void PosixTerminal::State::readInput() {
-  char buffer[4096];
+TerminalIo::KeyBytes PosixTerminal::State::readKeys() {
   const ssize_t count = ::read(inputFd, buffer, sizeof buffer);
+  KeyBytes got;
   if (count > 0) {
-    keys.feed(std::string_view(buffer, static_cast<std::size_t>(count)), Clock::now());
-    takeAnswers();
+    got.bytes = std::string_view(buffer, static_cast<std::size_t>(count));
+    got.at = Clock::now();
+    return got;
+  }
+  if (count < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return got;
+  // End of file, or an error such as EIO from a hung-up terminal: no more
+  // keys will come. A terminal ends only by hanging up.
+  got.ended = true;
+  got.hungUp = inputIsTerminal;
+  return got;
+}
+
+void PosixTerminal::State::dropTypedKeys() {
+  if (inputIsTerminal) ::tcflush(inputFd, TCIFLUSH);
+}
+
+std::optional<std::size_t> PosixTerminal::State::writeSome(std::string_view bytes) {
+  for (;;) {
+    const ssize_t written = ::write(writeFd, bytes.data(), bytes.size());
+    if (written >= 0) return static_cast<std::size_t>(written);
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
+    writeError = errno;
+    return std::nullopt;
+  }
+}
+
+// EIO and EPIPE: the reader is gone (a hang-up, a closed pipe), nothing to tell.
+std::string PosixTerminal::State::writeFailure() {
+  if (writeError == EIO || writeError == EPIPE) return {};
+  return std::strerror(writeError);
+}
+
+void PosixTerminal::State::restoreBytesChanged(std::string_view bytes) {
+  const int next = 1 - shared.restoreInForce.load();
+  RestoreText& text = shared.restoreTexts[next];
+  text.size = std::min(bytes.size(), sizeof text.bytes);
+  std::copy_n(bytes.data(), text.size, text.bytes);
+  shared.restoreInForce = next;
+}
+
+void PosixTerminal::State::takeTerminal() {
+  if (!inputIsTerminal) return;
+  shared.rawActive = true;
+  ::tcsetattr(inputFd, TCSANOW, &raw);
+}
+
+void PosixTerminal::State::stopProcess(bool wholeJob) {
+  // The whole job, as the terminal's own stop would: a producer such as
+  // `yes` in `yes | hiscat -` stops with it, and the shell sees the job stop.
+  if (wholeJob) {
+    ::kill(0, SIGSTOP);
+  } else {
+    ::raise(SIGSTOP);
+  }
+}
+
+GlyphMode PosixTerminal::localeGlyphMode() {
+  return characterLocaleIsUtf8() ? GlyphMode::Utf8 : GlyphMode::DecGraphics;
+}
+
+// Every descriptor the back end needs, before the terminal is touched: a
+// limit too low for them is a refusal, not a terminal left half set up.
+void PosixTerminal::State::openDescriptors() {
+  wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (wakeFd < 0) refuseSetup(errno);
+  // The terminal's output opened once more, non-blocking, so that a
+  // terminal that takes no output never holds a write: the keys and the
+  // signals are watched meanwhile. Its own open file, so the shell's
+  // descriptor keeps its flags. Where it cannot be opened again (no name,
+  // no permission), the output is written as it is.
+  if (!escapes || ::isatty(outputFd) == 0) return;
+  char name[256];
+  if (::ttyname_r(outputFd, name, sizeof name) != 0) return;
+  int fd;
+  do {
+    fd = ::open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    if (errno == EMFILE || errno == ENFILE) {
+      const int error = errno;
+      ::close(wakeFd);
+      refuseSetup(error);
+    }
     return;
   }
-  if (count < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return;
-  // End of file, or an error such as EIO from a hung-up terminal: no more
-  // keys will come.
-  keys.endInput();
+  writeFd = fd;
+  ownWriteFd = true;
 }
 
-void PosixTerminal::State::drainWakePipe() {
-  char buffer[64];
-  while (::read(wakeRead, buffer, sizeof buffer) > 0) {
+void PosixTerminal::State::readModes() {
+  if (::tcgetattr(inputFd, &shared.saved) != 0) return;
+  inputIsTerminal = true;
+  raw = shared.saved;
+  // Bytes exactly as typed: no CR to LF, no flow control, no parity
+  // stripping, no break as a signal.
+  raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
+  raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  raw.c_cflag |= CS8;
+  // No echo, no line editing, Ctrl+C, Ctrl+Z, Ctrl+V as bytes. Output
+  // processing stays as it was.
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  // read() returns as soon as one byte is there; poll() does the waiting.
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+}
+
+// Every handler the terminal needs, installed in one place.
+void PosixTerminal::State::installSignalHandlers() {
+  // The handlers that put the terminal back are needed only where there is
+  // something to put back: raw mode, or escape bytes written. Plain text
+  // from keys that are no terminal ends by any signal as it would anyway.
+  const bool terminalToPutBack = inputIsTerminal || escapes;
+  if (terminalToPutBack) {
+    stack_t stack{};
+    stack.ss_sp = alternateStack;
+    stack.ss_size = sizeof alternateStack;
+    stack.ss_flags = 0;
+    alternateStackSet = ::sigaltstack(&stack, &previousStack) == 0;
   }
+
+  // One call a signal sets the handler and reads what it replaces. Signals
+  // are held back meanwhile, so that one ignored by whoever started us
+  // (nohup, a background job) and set back to ignored at once never meets
+  // the handler: setting it ignored drops one that came in between.
+  sigset_t everything;
+  sigset_t before;
+  sigfillset(&everything);
+  ::sigprocmask(SIG_SETMASK, &everything, &before);
+  auto install = [this](int signalNumber, void (*handler)(int), int flags, bool keepIgnored) {
+    installHandler(signalNumber, handler, flags, keepIgnored);
+  };
+  for (int signalNumber : RecordedSignals) {
+    install(signalNumber, recordSignal, SA_RESTART, signalNumber == SIGINT || signalNumber == SIGTSTP);
+  }
+  if (terminalToPutBack) {
+    installEndingHandlers();
+    for (int signalNumber : CrashSignals) install(signalNumber, restoreAndDie, SA_RESETHAND | SA_ONSTACK, false);
+  }
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
+  stopHandled = std::any_of(previousActions.begin(), previousActions.end(),
+                            [](const auto& entry) { return entry.first == SIGTSTP; });
 }
 
 // Sets the handler and reads what it replaces, in one call. A signal
@@ -376,6 +507,12 @@ void PosixTerminal::State::installHandler(int signalNumber, void (*handler)(int)
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
+  // A restore that meets the background would stop the process instead
+  // of ending it: blocked, the terminal calls go through or fail.
+  if (handler == restoreAndDie || handler == restoreAndEnd) {
+    sigaddset(&action.sa_mask, SIGTTOU);
+    sigaddset(&action.sa_mask, SIGTTIN);
+  }
   // A continue that comes while the stop is being noted is counted after
   // it, so that it cancels that stop.
   if (signalNumber == SIGTSTP) sigaddset(&action.sa_mask, SIGCONT);
@@ -389,6 +526,7 @@ void PosixTerminal::State::installHandler(int signalNumber, void (*handler)(int)
   previousActions.emplace_back(signalNumber, previous);
 }
 
+// The terminating signals: restored, then the due lines, then the signal.
 void PosixTerminal::State::installEndingHandlers() {
   if (endingHandlersSet) return;
   endingHandlersSet = true;
@@ -398,69 +536,22 @@ void PosixTerminal::State::installEndingHandlers() {
   }
 }
 
-namespace {
-
-void publishRestoreBytes(const TerminalAnswers& answers) {
-  const std::string bytes = answers.restoreBytes();
-  const int next = 1 - shared.restoreInForce.load();
-  RestoreText& text = shared.restoreTexts[next];
-  text.size = std::min(bytes.size(), sizeof text.bytes);
-  std::copy_n(bytes.data(), text.size, text.bytes);
-  shared.restoreInForce = next;
-}
-
-}  // namespace
-
-// The terminal is asked only when its answers come back on the keyboard
-// read: input and output are the same terminal device.
-void PosixTerminal::State::decideAsking() {
-  struct stat input {};
-  struct stat output {};
-  askTerminal = escapes && inputIsTerminal && ::fstat(inputFd, &input) == 0 && ::fstat(outputFd, &output) == 0 &&
-                S_ISCHR(input.st_mode) && input.st_rdev == output.st_rdev;
-}
-
-// The questions, once, with the first bytes written: never a wait for them.
-std::string_view PosixTerminal::State::questions() {
-  if (!askTerminal || questionsSent) return {};
-  questionsSent = true;
-  askedAt = Clock::now();
-  return TerminalQuestions;
-}
-
-void PosixTerminal::State::takeAnswers() {
-  const bool lit = answers.cursorByForeground();
-  bool changed = false;
-  while (auto report = keys.takeReport()) {
-    answers.take(*report);
-    changed = true;
+void PosixTerminal::State::restoreSignalHandlers() {
+  for (auto it = previousActions.rbegin(); it != previousActions.rend(); ++it) {
+    ::sigaction(it->first, &it->second, nullptr);
   }
-  if (!changed) return;
-  publishRestoreBytes(answers);
-  // The restore bytes give the foreground back before it is changed. The
-  // picture is drawn again with it, as mlterm draws a cursor in the new
-  // colour only where cells change.
-  if (!lit && answers.cursorByForeground() && shared.outputTouched && !restored) {
-    writeAll(std::string(ProgramForeground) + frames.repaint());
+  previousActions.clear();
+  endingHandlersSet = false;
+  if (alternateStackSet) {
+    if (previousStack.ss_flags & SS_DISABLE) {
+      stack_t disable{};
+      disable.ss_flags = SS_DISABLE;
+      ::sigaltstack(&disable, nullptr);
+    } else {
+      ::sigaltstack(&previousStack, nullptr);
+    }
+    alternateStackSet = false;
   }
-}
-
-// Before the terminal is put back: answers still on their way are read now,
-// up to AnswerWait after the asking, rather than left to the shell.
-void PosixTerminal::State::awaitAnswers() {
-  while (answersAwaited()) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(askedAt + AnswerWait - Clock::now());
-    if (left.count() <= 0) return;
-    pollfd input{inputFd, POLLIN, 0};
-    const int ready = ::poll(&input, 1, static_cast<int>(left.count()));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0 || (input.revents & POLLNVAL) != 0) return;
-    readInput();
-  }
-}
-
-GlyphMode PosixTerminal::localeGlyphMode() {
-  return characterLocaleIsUtf8() ? GlyphMode::Utf8 : GlyphMode::DecGraphics;
 }
 
 PosixTerminal::PosixTerminal(int inputFd, int outputFd)
@@ -471,80 +562,41 @@ PosixTerminal::PosixTerminal(int inputFd, int outputFd, GlyphMode mode, ScreenFo
   if (instanceExists.exchange(true)) throw std::logic_error("only one PosixTerminal may exist at a time");
   state_ = std::make_unique<State>(inputFd, outputFd, mode, form);
   State& s = *state_;
-  // No keyboard at all: the first wait for a key meets the end of input.
-  if (inputFd < 0) s.keys.endInput();
+  s.openDescriptors();
 
-  int pipeFds[2];
-  if (::pipe2(pipeFds, O_NONBLOCK | O_CLOEXEC) != 0) {
-    instanceExists = false;
-    throw std::runtime_error("cannot create the signal pipe");
-  }
-  s.wakeRead = pipeFds[0];
-  s.wakeWrite = pipeFds[1];
-
+  s.restoreBytesChanged(TerminalAnswers().restoreBytes());
   shared.inputFd = inputFd;
-  shared.outputFd = outputFd;
-  shared.wakeFd = s.wakeWrite;
+  shared.outputFd = s.writeFd;
+  shared.wakeFd = s.wakeFd;
   shared.rawActive = false;
   shared.outputTouched = false;
   shared.breakPending = false;
   shared.resized = false;
   shared.stopRequested = false;
   shared.continued = false;
-  publishRestoreBytes(s.answers);
+  shared.continues = 0;
+  shared.continuesAtStop = 0;
+  shared.endingLines = nullptr;
 
-  if (::tcgetattr(inputFd, &shared.saved) == 0) {
-    s.inputIsTerminal = true;
-    s.raw = shared.saved;
-    // Bytes exactly as typed: no CR to LF, no flow control, no parity
-    // stripping, no break as a signal.
-    s.raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
-    s.raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
-    s.raw.c_cflag |= CS8;
-    // No echo, no line editing, Ctrl+C, Ctrl+Z, Ctrl+V as bytes. Output
-    // processing stays as it was.
-    s.raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-    // read() returns as soon as one byte is there; poll() does the waiting.
-    s.raw.c_cc[VMIN] = 1;
-    s.raw.c_cc[VTIME] = 0;
-  }
-
-  // The handlers that put the terminal back are needed only where there is
-  // something to put back: raw mode, or escape bytes written. Plain text
-  // from keys that are no terminal ends by any signal as it would anyway.
-  const bool terminalToPutBack = s.inputIsTerminal || s.escapes;
-  if (terminalToPutBack) {
-    stack_t stack{};
-    stack.ss_sp = alternateStack;
-    stack.ss_size = sizeof alternateStack;
-    stack.ss_flags = 0;
-    s.alternateStackSet = ::sigaltstack(&stack, &s.previousStack) == 0;
-  }
-
-  // One call a signal sets the handler and reads what it replaces. Signals
-  // are held back meanwhile, so that one ignored by whoever started us
-  // (nohup, a background job) and set back to ignored at once never meets
-  // the handler: setting it ignored drops one that came in between.
-  sigset_t everything;
-  sigset_t before;
-  sigfillset(&everything);
-  ::sigprocmask(SIG_SETMASK, &everything, &before);
-  auto install = [&s](int signalNumber, void (*handler)(int), int flags, bool keepIgnored) {
-    s.installHandler(signalNumber, handler, flags, keepIgnored);
-  };
-  for (int signalNumber : RecordedSignals) {
-    install(signalNumber, recordSignal, SA_RESTART, signalNumber == SIGINT || signalNumber == SIGTSTP);
-  }
-  if (terminalToPutBack) {
-    s.installEndingHandlers();
-    for (int signalNumber : CrashSignals) install(signalNumber, restoreAndDie, SA_RESETHAND | SA_ONSTACK, false);
-  }
-  ::sigprocmask(SIG_SETMASK, &before, nullptr);
-  s.stopHandled = std::any_of(s.previousActions.begin(), s.previousActions.end(),
-                              [](const auto& entry) { return entry.first == SIGTSTP; });
-
-  s.decideAsking();
-  s.enterRawMode();
+  s.readModes();
+  shared.terminalFd = s.inputIsTerminal ? inputFd : (s.escapes && ::isatty(outputFd) != 0 ? outputFd : -1);
+  s.installSignalHandlers();
+  // Ctrl+Z stops the job where a job-control shell can let it run again:
+  // not for keys from a pipe or a file, nor for a session leader (`xterm -e
+  // hiscat`), which no shell is above, nor when whoever started us ignores
+  // SIGTSTP.
+  const bool keyStops = s.stopHandled && s.inputIsTerminal && ::getsid(0) != ::getpid();
+  // The terminal is asked only when its answers come back on the keyboard
+  // read: input and output are the same terminal device.
+  struct stat input {};
+  struct stat output {};
+  const bool askTerminal = s.escapes && s.inputIsTerminal && ::fstat(inputFd, &input) == 0 &&
+                           ::fstat(outputFd, &output) == 0 && S_ISCHR(input.st_mode) &&
+                           input.st_rdev == output.st_rdev;
+  s.loop.emplace(s, s.frames, s.encoding, TerminalFacts{s.escapes, keyStops, askTerminal});
+  // No keyboard at all: the first wait for a key meets the end of input.
+  if (inputFd < 0) s.loop->endInput();
+  s.takeTerminal();
 }
 
 PosixTerminal::~PosixTerminal() {
@@ -552,55 +604,24 @@ PosixTerminal::~PosixTerminal() {
   State& s = *state_;
   shared.wakeFd = -1;
   shared.endingLines = nullptr;
-  ::close(s.wakeRead);
-  ::close(s.wakeWrite);
+  ::close(s.wakeFd);
+  if (s.ownWriteFd) ::close(s.writeFd);
   instanceExists = false;
 }
 
 void PosixTerminal::restore() {
   State& s = *state_;
-  if (s.restored) return;
-  // The last picture is drawn even when keys typed ahead are left over.
-  s.writeAll(s.frames.flush());
-  s.awaitAnswers();
-  s.restored = true;
   // The terminal first, the handlers after: a terminating signal that comes
   // in between still finds its handler, which then has nothing left to put
   // back, instead of a default action that would leave raw mode on. A stop
   // or resize recorded now is never acted on.
-  if (shared.outputTouched.exchange(false)) writeRestoreBytes(s.outputFd);
-  s.leaveRawMode();
-  for (auto it = s.previousActions.rbegin(); it != s.previousActions.rend(); ++it) {
-    ::sigaction(it->first, &it->second, nullptr);
-  }
-  s.previousActions.clear();
-  if (s.alternateStackSet) {
-    if (s.previousStack.ss_flags & SS_DISABLE) {
-      stack_t disable{};
-      disable.ss_flags = SS_DISABLE;
-      ::sigaltstack(&disable, nullptr);
-    } else {
-      ::sigaltstack(&s.previousStack, nullptr);
-    }
-    s.alternateStackSet = false;
-  }
+  s.loop->restore();
+  s.restoreSignalHandlers();
 }
 
-void PosixTerminal::present(const Screen& screen, CursorShape cursor) {
-  State& s = *state_;
-  if (s.restored) return;
-  s.serviceSignals();
-  s.writeAll(s.frames.present(screen, cursor, s.keys.keyWaiting()));
-  if (s.outputError != 0 && !s.outputErrorTold) {
-    s.outputErrorTold = true;
-    throw ProgramExit{ExitFailed, {*outputFailure()}};
-  }
-}
+void PosixTerminal::present(const Screen& screen, CursorShape cursor) { state_->loop->present(screen, cursor); }
 
-std::optional<std::string> PosixTerminal::outputFailure() const {
-  if (state_->outputError == 0) return std::nullopt;
-  return std::string(ProgramPrefix) + "standard output: " + std::strerror(state_->outputError);
-}
+std::optional<std::string> PosixTerminal::outputFailure() const { return state_->loop->outputFailure(); }
 
 void PosixTerminal::setSignalLines(const std::vector<std::string>& lines) {
   State& s = *state_;
@@ -609,7 +630,7 @@ void PosixTerminal::setSignalLines(const std::vector<std::string>& lines) {
   auto kept = text.empty() ? nullptr : std::make_unique<const std::string>(std::move(text));
   // With no terminal to put back the ending signals were left alone; lines
   // due at their ending need the handlers now.
-  if (kept && !s.restored && !s.endingHandlersSet) {
+  if (kept && !s.loop->restored() && !s.endingHandlersSet) {
     sigset_t everything;
     sigset_t before;
     sigfillset(&everything);
@@ -623,71 +644,17 @@ void PosixTerminal::setSignalLines(const std::vector<std::string>& lines) {
   s.endingLines = std::move(kept);
 }
 
-std::optional<KeyEvent> PosixTerminal::readKey(bool wait) {
-  State& s = *state_;
-  for (bool polled = false;; polled = true) {
-    if (auto key = s.takeReady()) {
-      if (key->key != Key::Suspend) return key;
-      // Ctrl+Z stops the process as SIGTSTP does, where a job-control shell
-      // can let it run again: not for keys from a pipe or a file, nor for a
-      // session leader (`xterm -e hiscat`), which no shell is above, nor
-      // when whoever started us ignores SIGTSTP.
-      if (s.stopHandled && s.inputIsTerminal && !s.restored && ::getsid(0) != ::getpid()) {
-        shared.continuesAtStop = shared.continues.load();
-        s.stop();
-      }
-      continue;
-    }
-    if (polled && !wait) return std::nullopt;
+std::optional<KeyEvent> PosixTerminal::readKey(bool wait) { return state_->loop->readKey(wait); }
 
-    int timeout = wait ? -1 : 0;
-    if (const auto expiry = s.keys.wakeAt(); wait && expiry) {
-      const auto left = std::chrono::ceil<std::chrono::milliseconds>(*expiry - Clock::now());
-      timeout = static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 1));
-    }
-    pollfd fds[2] = {{s.inputFd, POLLIN, 0}, {s.wakeRead, POLLIN, 0}};
-    const int ready = ::poll(fds, 2, timeout);
-    if (ready < 0) {
-      if (errno == EINTR) continue;
-      // poll itself refuses: waiting again would fail the same way.
-      s.keys.endInput();
-      continue;
-    }
-    if (fds[1].revents != 0) s.drainWakePipe();
-    if ((fds[0].revents & POLLNVAL) != 0) {
-      s.keys.endInput();
-    } else if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
-      s.readInput();
-    }
-  }
-}
+void PosixTerminal::bell() { state_->loop->bell(); }
 
-void PosixTerminal::bell() {
-  State& s = *state_;
-  if (!s.restored) s.writeAll(s.frames.bell());
-}
+bool PosixTerminal::takeBreak() { return state_->loop->takeBreak(); }
 
-bool PosixTerminal::takeBreak() {
-  state_->serviceSignals();
-  return takeFlag(shared.breakPending);
-}
+Interruption PosixTerminal::takeInterruption() { return state_->loop->takeInterruption(); }
 
-bool PosixTerminal::takeAnyBreak() {
-  if (takeBreak()) return true;
-  // A typed Ctrl+C is a byte in the input: what was typed is read now, and
-  // the keys stay for later.
-  State& s = *state_;
-  if (s.keys.takeBreak()) return true;
-  if (s.inputWaiting()) s.readInput();
-  return s.keys.takeBreak();
-}
+void PosixTerminal::discardTypedKeys() { state_->loop->discardTypedKeys(); }
 
-void PosixTerminal::discardTypedKeys() {
-  State& s = *state_;
-  // Answers still on their way are no typed keys, and half of one would be.
-  if (s.inputIsTerminal && !s.answersAwaited()) ::tcflush(s.inputFd, TCIFLUSH);
-  s.keys.clear();
-}
+bool PosixTerminal::waitForData(int fd) { return state_->loop->waitForData(fd); }
 
 bool PosixTerminal::outputIsTerminal() const { return state_->escapes; }
 

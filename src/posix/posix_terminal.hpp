@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -24,10 +25,22 @@ std::optional<TerminalSize> terminalSize(int fd);
 // as plain text (see PlainTextScreens) for a file or a pipe.
 enum class ScreenForm { Escapes, PlainText };
 
+// The back end cannot be set up (too many descriptors open): nothing of the
+// terminal has been touched.
+class TerminalSetupError : public std::runtime_error {
+ public:
+  explicit TerminalSetupError(int error);
+  int error() const { return error_; }
+
+ private:
+  int error_;
+};
+
 class PosixTerminal final : public Terminal {
  public:
   // Enters raw mode when input is a terminal and installs the signal
-  // handling. Only one may exist at a time. Glyphs and typed characters
+  // handling; raises TerminalSetupError before either when the descriptors
+  // it needs cannot be had. Only one may exist at a time. Glyphs and typed characters
   // follow the locale's character set (see localeGlyphMode), or `mode`;
   // the output gets escape sequences when it is a terminal, else plain
   // text, or `form`. An inputFd of -1 is a keyboard that has already ended.
@@ -41,7 +54,7 @@ class PosixTerminal final : public Terminal {
   std::optional<KeyEvent> readKey(bool wait) override;
   void bell() override;
   bool takeBreak() override;
-  bool takeAnyBreak() override;
+  Interruption takeInterruption() override;
   void discardTypedKeys() override;
   // Written, stream-safe, after the restore when an ending signal ends the
   // program, until the terminal is restored.
@@ -51,6 +64,10 @@ class PosixTerminal final : public Terminal {
   // run for it once (a ProgramExit with status 2 and this line); nothing
   // more is written.
   std::optional<std::string> outputFailure() const;
+  // Waits until the data descriptor can be read, watching the keys and the
+  // signals meanwhile; false when a break or a hang-up came first (see
+  // TerminalLoop::waitForData).
+  bool waitForData(int fd);
   bool outputIsTerminal() const override;
 
   // Shows the cursor, gives back its colour, resets its shape and the
@@ -62,7 +79,7 @@ class PosixTerminal final : public Terminal {
   static GlyphMode localeGlyphMode();
 
  private:
-  struct State;
+  class State;
   std::unique_ptr<State> state_;
 };
 

@@ -39,6 +39,8 @@ std::size_t keptLimitFor(std::size_t rows) {
 struct StandardInputOpener::Kept {
   int fd;
   std::size_t keptLimit;
+  ReadWait* wait = nullptr;
+  bool waitable = false;  // known to be open for reading
   std::string bytes;
   bool ended = false;
   std::unique_ptr<char[]> chunk;
@@ -54,6 +56,7 @@ struct StandardInputOpener::Kept {
     // zero-fill it on every read, however little a read brings.
     if (!chunk) chunk = std::make_unique_for_overwrite<char[]>(BlockSize);
     for (;;) {
+      awaitData();
       const ssize_t got = ::read(fd, chunk.get(), room);
       if (got > 0) {
         const std::string_view block(chunk.get(), static_cast<std::size_t>(got));
@@ -68,18 +71,32 @@ struct StandardInputOpener::Kept {
       }
       const int error = errno;
       if (got < 0 && error == EINTR) continue;
-      if (got < 0 && (error == EAGAIN || error == EWOULDBLOCK)) {
-        // Left non-blocking by whoever opened it: wait for the writer.
-        pollfd in{fd, POLLIN, 0};
-        ::poll(&in, 1, -1);
-        continue;
-      }
+      // Left non-blocking by whoever opened it: wait for the writer again.
+      if (got < 0 && (error == EAGAIN || error == EWOULDBLOCK)) continue;
       if (got == 0) {
         ended = true;
         return {};
       }
       // As for a file: the system's reason goes with the failure.
       raiseFailure(FailureNumber::FileNotFound, std::strerror(error));
+    }
+  }
+
+  // Never in a read that only the data can end: the wait watches the keys too.
+  void awaitData() {
+    // A descriptor not open for reading never becomes readable: the read
+    // itself says why it fails.
+    if (!waitable) {
+      const int flags = ::fcntl(fd, F_GETFL);
+      if (flags < 0 || (flags & O_ACCMODE) == O_WRONLY) return;
+      waitable = true;
+    }
+    if (wait != nullptr) {
+      wait->untilReadable(fd);
+      return;
+    }
+    pollfd in{fd, POLLIN, 0};
+    while (::poll(&in, 1, -1) < 0 && errno == EINTR) {
     }
   }
 };
@@ -123,8 +140,9 @@ int openControllingTerminal() {
   return fd;
 }
 
-StandardInputOpener::StandardInputOpener(FileOpener& files, int inputFd, std::size_t rowLimit)
-    : files_(files), kept_(std::make_unique<Kept>(Kept{inputFd, keptLimitFor(rowLimit), {}, false, nullptr})) {}
+StandardInputOpener::StandardInputOpener(FileOpener& files, int inputFd, std::size_t rowLimit, ReadWait* wait)
+    : files_(files),
+      kept_(std::make_unique<Kept>(Kept{inputFd, keptLimitFor(rowLimit), wait, false, {}, false, nullptr})) {}
 
 StandardInputOpener::~StandardInputOpener() = default;
 

@@ -19,6 +19,16 @@ bool dataFromStandardInput(const std::string& commandLineName, int inputFd = 0);
 // has none (setsid, cron, CI).
 int openControllingTerminal();
 
+// How a read of standard input waits for its data: a pipe may stay silent
+// for as long as its writer likes, and the keys must still act meanwhile.
+class ReadWait {
+ public:
+  virtual ~ReadWait() = default;
+  // Returns once the descriptor can be read; may end the run instead (the
+  // break key).
+  virtual void untilReadable(int fd) = 0;
+};
+
 // Gives standard input for "-" and leaves every other name to `files`.
 // Standard input can be read only once, but the loader reads its data twice
 // (a counting pass, then a value pass): what the first pass read is kept
@@ -29,7 +39,8 @@ int openControllingTerminal();
 // hold (Out of memory), so an endless producer is never read to its end.
 class StandardInputOpener final : public FileOpener {
  public:
-  StandardInputOpener(FileOpener& files, int inputFd = 0, std::size_t rowLimit = MaxRows);
+  // Without a wait, reads block until the data comes.
+  StandardInputOpener(FileOpener& files, int inputFd = 0, std::size_t rowLimit = MaxRows, ReadWait* wait = nullptr);
   ~StandardInputOpener() override;
   std::unique_ptr<ByteSource> open(const std::string& name) override;
 

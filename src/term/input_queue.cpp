@@ -29,6 +29,16 @@ std::optional<KeyEvent> InputQueue::takeDecoded() {
   return decoder_.next();
 }
 
+bool InputQueue::takeStop() {
+  const bool peekedStop = peeked_ && peeked_->key == Key::Suspend;
+  if (peekedStop) peeked_.reset();
+  return decoder_.remove(Key::Suspend) || peekedStop;
+}
+
+bool InputQueue::stopWaiting() const {
+  return (peeked_ && peeked_->key == Key::Suspend) || decoder_.holds(Key::Suspend);
+}
+
 bool InputQueue::dueAt(Clock::time_point now) const {
   const auto at = decoder_.expiresAt();
   return at && *at <= now;

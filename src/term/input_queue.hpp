@@ -38,12 +38,19 @@ class InputQueue {
   template <typename BytesUnread>
   std::optional<KeyEvent> take(Clock::time_point now, BytesUnread&& bytesUnread) {
     if (auto key = takeDecoded()) return key;
-    if (decoder_.pending() && dueAt(now) && !bytesUnread()) {
-      decoder_.expire();
+    if (expireIfQuiet(now, bytesUnread)) {
       if (auto key = takeDecoded()) return key;
     }
     if (ended_) return KeyEvent{Key::EndOfInput, 0};
     return std::nullopt;
+  }
+  // Expires a pending prefix that is due at `now` with no bytes unread; for
+  // the back end before it reads bytes that came later. True if it did.
+  template <typename BytesUnread>
+  bool expireIfQuiet(Clock::time_point now, BytesUnread&& bytesUnread) {
+    if (!decoder_.pending() || !dueAt(now) || bytesUnread()) return false;
+    decoder_.expire();
+    return true;
   }
 
   // True when a decoded key waits to be taken: a frame drawn now would be
@@ -54,6 +61,14 @@ class InputQueue {
   bool ended() const { return ended_; }
   // True once for a typed Ctrl+C that waits to be taken; keys fed after it stay.
   bool takeBreak() { return std::exchange(typedBreak_, false); }
+  // Whether a typed Ctrl+C waits to be taken, leaving it there.
+  bool breakWaiting() const { return typedBreak_; }
+  // Takes every typed Ctrl+Z out of the keys waiting, for work that reads
+  // no keys: true if there was one. The keys around it stay.
+  bool takeStop();
+  bool stopWaiting() const;
+  // How many keys wait decoded: the ones the bytes fed so far make.
+  std::size_t keysHeld() const { return decoder_.keysReady() + (peeked_ ? 1 : 0) + (typedBreak_ ? 1 : 0); }
   // The next report of the terminal's (an answer to a question asked), kept
   // apart from the keys; see KeyDecoder::takeReport.
   std::optional<std::string> takeReport() { return decoder_.takeReport(); }

@@ -329,6 +329,10 @@ bool KeyDecoder::holds(Key key) const {
   return std::any_of(ready_.begin(), ready_.end(), [key](const KeyEvent& event) { return event.key == key; });
 }
 
+bool KeyDecoder::remove(Key key) {
+  return std::erase_if(ready_, [key](const KeyEvent& event) { return event.key == key; }) > 0;
+}
+
 void KeyDecoder::clear() {
   // Within a report partial_ holds at most the ESC that may begin its ST.
   if (report_ == Report::None) partial_.clear();

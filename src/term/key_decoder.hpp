@@ -49,6 +49,11 @@ class KeyDecoder {
   void expire();
   // True when a decoded key of this kind waits to be taken.
   bool holds(Key key) const;
+  // Takes every decoded key of this kind out of the keys waiting; true if
+  // there was one.
+  bool remove(Key key);
+  // How many decoded keys wait to be taken.
+  std::size_t keysReady() const { return ready_.size(); }
   // Forgets every byte and key not yet taken. A report half read is no
   // typed key and is read on to its end.
   void clear();

@@ -13,6 +13,9 @@ namespace hiscat {
 
 enum class CursorShape { Hidden, Underline, Block };
 
+// What long work stops for.
+enum class Interruption { None, Break, InputEnded };
+
 class Terminal {
  public:
   virtual ~Terminal() = default;
@@ -36,10 +39,11 @@ class Terminal {
   virtual void bell() = 0;
   // True once for each break (SIGINT) noticed since the last call.
   virtual bool takeBreak() = 0;
-  // As takeBreak, and true too for a break key typed since keys were last
-  // read: for long work that reads no keys. Keys typed before the break go
-  // with it, as when they are read.
-  virtual bool takeAnyBreak() { return takeBreak(); }
+  // For long work that reads no keys: Break for a break as takeBreak's, and
+  // for a break key typed since keys were last read (keys typed before it
+  // go with it, as when they are read); InputEnded once the keyboard has
+  // hung up, so that no key can ever come.
+  virtual Interruption takeInterruption() { return takeBreak() ? Interruption::Break : Interruption::None; }
   // Drops keys typed but not yet read.
   virtual void discardTypedKeys() = 0;
   // Lines for standard error that a signal ending the program from now on

@@ -248,6 +248,18 @@ TEST_F(ConsoleTest, BreakWhileTypingEndsTheProgramBelowTheAnswer) {
   EXPECT_EQ(trimmed(terminal.presentedScreen(), 11), "Hit any key to return to system");
 }
 
+// The product's break rule, through the terminal loop: a Ctrl+C drops the
+// keys typed before it in the same read, so the answer never gets them.
+TEST_F(ConsoleTest, CtrlCDropsTheKeysTypedAheadOfItInTheSameRead) {
+  console.clearScreen();
+  console.moveTo(4, 1);
+  terminal.type("a").type("bc\x03" "d");
+  terminal.pressAfterDiscard(Key::Enter);
+  EXPECT_EQ(exitStatusOf([&] { console.readText(""); }), 0);
+  EXPECT_EQ(trimmed(screen(), 4), "? a*Break*");
+  EXPECT_EQ(terminal.keysLeft(), 0u);
+}
+
 TEST_F(ConsoleTest, CtrlCAndTheSignalActAsTheBreakKey) {
   console.clearScreen();
   console.moveTo(3, 1);

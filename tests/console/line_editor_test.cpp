@@ -162,12 +162,16 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"tab overwriting inside a full line",
                  {Full, Key::Home, Key::Tab}, std::string(8, ' ') + std::string(247, 'a'), 8, false, 0}));
 
-TEST(LineEditor, EnterAcceptsAndBreakKeysBreak) {
+// The break, the end of input and Ctrl+Z are decided before an answer sees
+// a key (the terminal loop): given one anyway, the line stays as it is.
+TEST(LineEditor, EnterAcceptsAndTheTerminalsKeysLeaveTheLine) {
   EXPECT_EQ(run({"ab", Key::Enter}).outcomes.back(), Outcome::Accept);
   EXPECT_EQ(run({code(13)}).outcomes.back(), Outcome::Accept);
-  EXPECT_EQ(run({"ab", Key::Break}).outcomes.back(), Outcome::Break);
-  EXPECT_EQ(run({"ab", ctrl('C')}).outcomes.back(), Outcome::Break);
-  EXPECT_EQ(run({Key::EndOfInput}).outcomes.back(), Outcome::InputEnded);
+  for (Key key : {Key::Break, Key::EndOfInput, Key::Suspend}) {
+    const auto ran = run({"ab", key});
+    EXPECT_EQ(ran.outcomes.back(), Outcome::Continue) << static_cast<int>(key);
+    EXPECT_EQ(ran.editor.text(), "ab");
+  }
   EXPECT_EQ(run({Key::Up}).outcomes.back(), Outcome::Bell);
   EXPECT_EQ(run({"a", Key::CtrlEnter, fn(5)}).outcomes.back(), Outcome::Continue);
 }
@@ -176,8 +180,8 @@ TEST(LineEditor, EnterAcceptsAndBreakKeysBreak) {
 TEST(LineEditor, InsertModeEndsOnlyOnMovingKeys) {
   const std::vector<Step> leaving = {
       Key::Home,      Key::End,     Key::Left,    Key::Right,    Key::CtrlLeft, Key::CtrlRight,
-      Key::CtrlEnd,   Key::Escape,  Key::Enter,   Key::CtrlEnter, Key::Break,   ctrl('B'),
-      ctrl('F'),      ctrl('E'),    ctrl('K'),    ctrl('N'),      ctrl('U'),     ctrl('C')};
+      Key::CtrlEnd,   Key::Escape,  Key::Enter,   Key::CtrlEnter, ctrl('B'),
+      ctrl('F'),      ctrl('E'),    ctrl('K'),    ctrl('N'),      ctrl('U')};
   for (std::size_t i = 0; i < leaving.size(); ++i) {
     const Typed typed = run({"ab", Key::Left, Key::Insert, leaving[i]});
     EXPECT_FALSE(typed.editor.insertMode()) << "leaving key " << i;

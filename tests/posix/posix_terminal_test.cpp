@@ -438,6 +438,8 @@ TEST_F(Pty, CtrlZStopsLikeTheStopSignal) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     ::close(ready[0]);
+    // A job of its own: the typed stop stops the whole job.
+    ::setpgid(0, 0);
     PosixTerminal terminal(slave_, slave_, GlyphMode::Utf8);
     [[maybe_unused]] const ssize_t told = ::write(ready[1], "r", 1);
     // The keys came in one write and are read at once: after 'x' the frame

@@ -1,5 +1,6 @@
 #include "support/virtual_terminal.hpp"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -47,43 +48,99 @@ std::string xtermBytes(Key key, std::uint8_t code) {
   return "\x1b[99~";  // a key no table names
 }
 
-}  // namespace
 
-void VirtualTerminal::decodeInto(std::deque<KeyEvent>& keys, std::string_view bytes) {
-  decoder_.feed(bytes);
-  decoder_.expire();
-  while (std::optional<KeyEvent> key = decoder_.next()) keys.push_back(*key);
+// Screens are the model itself: nothing is written.
+class NoBytes final : public ScreenWriter {
+ public:
+  std::string frame(const Screen&, CursorShape) override { return {}; }
+  std::string repaint() override { return {}; }
+  std::string bell() override { return {}; }
+  bool mayHoldBack() const override { return false; }
+};
+
+// Keys decoded from bytes on their own, for counting.
+std::size_t keysIn(std::string_view bytes, InputEncoding encoding) {
+  KeyDecoder decoder(encoding);
+  decoder.feed(bytes);
+  decoder.expire();
+  std::size_t count = 0;
+  while (decoder.next()) ++count;
+  return count;
 }
 
+}  // namespace
+
+TerminalIo::Signals ScriptedIo::takeSignals() {
+  Signals came;
+  came.interrupt = std::exchange(interrupt, false);
+  return came;
+}
+
+TerminalIo::Ready ScriptedIo::wait(const WaitFor& what, std::optional<Clock::duration> timeout) {
+  // Time passes at every wait: at least the longest an Escape waits.
+  clock_ += timeout && *timeout > Clock::duration::zero() ? *timeout : std::chrono::seconds(1);
+  Ready ready;
+  ready.signal = interrupt;
+  ready.data = what.dataFd >= 0;
+  ready.output = what.output;
+  // An empty script has ended, but a mere look finds nothing.
+  ready.keys = what.keys && (!reads.empty() || (!timeout || *timeout > Clock::duration::zero()));
+  return ready;
+}
+
+TerminalIo::KeyBytes ScriptedIo::readKeys() {
+  KeyBytes got;
+  if (reads.empty() || reads.front().end) {
+    reads.clear();
+    got.ended = true;
+    return got;
+  }
+  current_ = std::move(reads.front().bytes);
+  reads.pop_front();
+  got.bytes = current_;
+  got.at = clock_;
+  // Time passes after every read: past any Escape wait.
+  clock_ += std::chrono::seconds(1);
+  return got;
+}
+
+void ScriptedIo::dropTypedKeys() {
+  reads = std::move(afterDiscard);
+  afterDiscard.clear();
+}
+
+VirtualTerminal::VirtualTerminal(InputEncoding encoding)
+    : encoding_(encoding),
+      screens_(std::make_unique<NoBytes>()),
+      loop_(io_, screens_, encoding, TerminalFacts{false, false}) {}
+
 VirtualTerminal& VirtualTerminal::type(std::string_view bytes) {
-  decodeInto(keys_, bytes);
+  io_.reads.push_back({std::string(bytes), false});
   return *this;
 }
 
 VirtualTerminal& VirtualTerminal::press(Key key, std::uint8_t code) {
   if (key == Key::EndOfInput) return endInput();
-  decodeInto(keys_, xtermBytes(key, code));
-  return *this;
+  return type(xtermBytes(key, code));
 }
 
 VirtualTerminal& VirtualTerminal::endInput() {
-  keys_.push_back(KeyEvent{Key::EndOfInput, 0});
+  io_.reads.push_back({{}, true});
   return *this;
 }
 
 VirtualTerminal& VirtualTerminal::pressAfterDiscard(Key key, std::uint8_t code) {
   if (key == Key::EndOfInput) {
-    afterDiscard_.push_back(KeyEvent{Key::EndOfInput, 0});
+    io_.afterDiscard.push_back({{}, true});
   } else {
-    decodeInto(afterDiscard_, xtermBytes(key, code));
+    io_.afterDiscard.push_back({xtermBytes(key, code), false});
   }
   return *this;
 }
 
 void VirtualTerminal::discardTypedKeys() {
   ++discards_;
-  keys_ = std::move(afterDiscard_);
-  afterDiscard_.clear();
+  loop_.discardTypedKeys();
 }
 
 void VirtualTerminal::present(const Screen& screen, CursorShape cursor) {
@@ -91,33 +148,36 @@ void VirtualTerminal::present(const Screen& screen, CursorShape cursor) {
   lastCursor_ = cursor;
   frames_.push_back(Frame{cursor, screen.cursorRow(), screen.cursorColumn()});
   presentedScreen_ = screen;
+  loop_.present(screen, cursor);
+}
+
+void VirtualTerminal::armBreak() {
+  if (breakCountdown_ != 0) return;
+  breakCountdown_ = -1;
+  io_.interrupt = true;
 }
 
 std::optional<KeyEvent> VirtualTerminal::readKey(bool wait) {
-  if (breakCountdown_ == 0) {
-    breakCountdown_ = -1;
-    breakPending_ = true;
-  }
-  if (breakPending_) {
-    breakPending_ = false;
-    return KeyEvent{Key::Break, 0};
-  }
-  if (keys_.empty()) {
-    if (!wait) return std::nullopt;
-    return KeyEvent{Key::EndOfInput, 0};
-  }
-  if (breakCountdown_ > 0) --breakCountdown_;
-  KeyEvent key = keys_.front();
-  keys_.pop_front();
+  armBreak();
+  std::optional<KeyEvent> key = loop_.readKey(wait);
+  if (key && key->key != Key::Break && key->key != Key::EndOfInput && breakCountdown_ > 0) --breakCountdown_;
   return key;
 }
 
 bool VirtualTerminal::takeBreak() {
-  if (breakCountdown_ == 0) {
-    breakCountdown_ = -1;
-    return true;
-  }
-  return false;
+  armBreak();
+  return loop_.takeBreak();
+}
+
+Interruption VirtualTerminal::takeInterruption() {
+  armBreak();
+  return loop_.takeInterruption();
+}
+
+std::size_t VirtualTerminal::keysLeft() const {
+  std::size_t count = loop_.keysHeld();
+  for (const ScriptedIo::Read& read : io_.reads) count += read.end ? 1 : keysIn(read.bytes, encoding_);
+  return count;
 }
 
 std::string screenRow(const Screen& screen, int row) {

@@ -4,22 +4,58 @@
 
 #include <deque>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "term/frame_scheduler.hpp"
 #include "term/key_decoder.hpp"
 #include "term/terminal.hpp"
+#include "term/terminal_loop.hpp"
 
 namespace hiscat::testing {
 
+// The keyboard and signals of a VirtualTerminal, as the terminal loop reads
+// them: each call that queues keys is one read, and time passes after it
+// (the next read always comes later than an Escape waits), so a lone Escape
+// at its end is the Escape key. An empty script has ended.
+class ScriptedIo final : public TerminalIo {
+ public:
+  struct Read {
+    std::string bytes;
+    bool end = false;
+  };
+  std::deque<Read> reads;
+  std::deque<Read> afterDiscard;
+  bool interrupt = false;
+  int stops = 0;
+
+  Signals takeSignals() override;
+  Ready wait(const WaitFor& what, std::optional<Clock::duration> timeout) override;
+  bool keysWaiting() override { return false; }
+  KeyBytes readKeys() override;
+  Clock::time_point now() override { return clock_; }
+  void dropTypedKeys() override;
+  std::optional<std::size_t> writeSome(std::string_view bytes) override { return bytes.size(); }
+  void outputChanged() override {}
+  void restoreBytesChanged(std::string_view) override {}
+  void takeTerminal() override {}
+  void giveTerminalBack() override {}
+  void stopProcess(bool) override { ++stops; }
+
+ private:
+  Clock::time_point clock_{std::chrono::hours(1)};
+  std::string current_;
+};
+
 // Keys reach the console as a real terminal's do: as bytes, through the
-// KeyDecoder. Each call that queues keys is one read, and time passes after
-// it, so a lone Escape at its end is the Escape key.
+// product's own terminal loop, which decides the break, the end of input and
+// a Ctrl+Z as for a real terminal (here none can stop).
 class VirtualTerminal : public Terminal {
  public:
   // SingleByte: a scripted byte 128..255 is that code page 437 character.
-  explicit VirtualTerminal(InputEncoding encoding = InputEncoding::SingleByte) : decoder_(encoding) {}
+  explicit VirtualTerminal(InputEncoding encoding = InputEncoding::SingleByte);
 
   // Queue the keys of these bytes, as typed on the keyboard.
   VirtualTerminal& type(std::string_view bytes);
@@ -47,6 +83,7 @@ class VirtualTerminal : public Terminal {
   std::optional<KeyEvent> readKey(bool wait) override;
   void bell() override { ++bells_; }
   bool takeBreak() override;
+  Interruption takeInterruption() override;
   void discardTypedKeys() override;
   bool outputIsTerminal() const override { return outputIsTerminal_; }
   // The screens go to a file or a pipe instead of a terminal.
@@ -62,21 +99,22 @@ class VirtualTerminal : public Terminal {
   // The screen as last presented (blank and unknown before the first present).
   const Screen& presentedScreen() const { return presentedScreen_; }
   int discards() const { return discards_; }
-  std::size_t keysLeft() const { return keys_.size(); }
+  // Keys queued and not yet taken (the end of input counts as one).
+  std::size_t keysLeft() const;
 
  private:
-  void decodeInto(std::deque<KeyEvent>& keys, std::string_view bytes);
+  void armBreak();
 
-  KeyDecoder decoder_;
-  std::deque<KeyEvent> keys_;
-  std::deque<KeyEvent> afterDiscard_;
+  InputEncoding encoding_;
+  ScriptedIo io_;
+  FrameScheduler screens_;
+  TerminalLoop loop_;
   std::vector<Frame> frames_;
   Screen presentedScreen_;
   int discards_ = 0;
   int bells_ = 0;
   int presents_ = 0;
   int breakCountdown_ = -1;
-  bool breakPending_ = false;
   bool outputIsTerminal_ = true;
   CursorShape lastCursor_ = CursorShape::Hidden;
 };
