@@ -79,6 +79,10 @@ int main(int argc, char** argv) {
   hiscat::CommandLine commandLine = *parsed.commandLine;
   if (commandLine.version) {
     std::puts(hiscat::versionLine().c_str());
+    if (std::fflush(stdout) != 0) {
+      std::fprintf(stderr, "%sstandard output: %s\n", hiscat::ProgramPrefix, std::strerror(errno));
+      return hiscat::ExitFailed;
+    }
     return hiscat::ExitEnded;
   }
 
@@ -137,11 +141,19 @@ int main(int argc, char** argv) {
     commandLine.tail = tail;
     hiscat::runProgram(console, files, commandLine, shownTail);
   } catch (const hiscat::ProgramExit& exit) {
-    console.present();
+    try {
+      console.present();
+    } catch (const hiscat::ProgramExit&) {
+      // The last picture could not be written: told below.
+    }
     terminal.restore();
+    // A plot that never reached its output is a failed run, whatever else
+    // ended it, and that is the one line it leaves.
+    hiscat::ProgramExit ending = exit;
+    if (auto failure = terminal.outputFailure()) ending = hiscat::ProgramExit{hiscat::ExitFailed, {*failure}};
     // Only now: while the run had the terminal, nothing went to standard error.
-    hiscat::writeErrorLines(ErrorFd, exit.errorLines, utf8);
-    return exit.status;
+    hiscat::writeErrorLines(ErrorFd, ending.errorLines, utf8);
+    return ending.status;
   } catch (const std::exception& fault) {
     return internalError(terminal, fault.what());
   } catch (...) {

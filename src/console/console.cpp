@@ -178,7 +178,7 @@ int lastDrawnRow(const Screen& screen) {
 
 void Console::endOfInput() {
   screen_.placeCursor(std::min(lastDrawnRow(screen_) + 1, Screen::Rows), 1);
-  throw ProgramExit{};
+  endRun();
 }
 
 void Console::checkBreak() {
@@ -192,6 +192,19 @@ void Console::checkBreakDuringWork() {
     case Interruption::InputEnded: endOfInput();
   }
 }
+
+void Console::setEndingLines(std::vector<std::string> lines) { nextEndingLines_ = std::move(lines); }
+
+void Console::presentForWait(CursorShape shape) {
+  terminal_.present(screen_, shape);
+  if (nextEndingLines_) {
+    endingLines_ = std::move(*nextEndingLines_);
+    nextEndingLines_.reset();
+    terminal_.setSignalLines(endingLines_);
+  }
+}
+
+void Console::endRun() { throw ProgramExit{ExitEnded, endingLines_}; }
 
 void Console::breakProgram() {
   terminal_.discardTypedKeys();
@@ -207,13 +220,13 @@ void Console::breakProgram() {
     break;
   }
   screen_.lineEnd();
-  throw ProgramExit{};
+  endRun();
 }
 
 KeyEvent Console::waitKey(CursorShape shape) {
   for (;;) {
     checkBreak();
-    terminal_.present(screen_, shape);
+    presentForWait(shape);
     const std::optional<KeyEvent> key = terminal_.readKey(true);
     if (!key) continue;
     if (key->key == Key::EndOfInput) endOfInput();
@@ -292,7 +305,7 @@ FieldAnswer Console::readField(std::string_view prompt, FieldKind kind) {
 
 std::string Console::pollKey() {
   checkBreak();
-  terminal_.present(screen_, CursorShape::Hidden);
+  presentForWait(CursorShape::Hidden);
   std::optional<KeyEvent> key = std::exchange(lookahead_, std::nullopt);
   if (!key) key = terminal_.readKey(false);
   if (!key) return {};

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "term/screen.hpp"
 #include "term/terminal.hpp"
@@ -42,6 +43,12 @@ class Console {
   // Sends the final picture; the cursor stays hidden at the model's cursor.
   void present();
 
+  // Lines for standard error that every ending of the console's own (the
+  // break key, the end of keyboard input) and every ending signal leave,
+  // from the next wait for a key on: a drawn plot's data notes, due once the
+  // plot is on the screen however the run ends.
+  void setEndingLines(std::vector<std::string> lines);
+
   // Ends the program as the break key does if it came, by signal or typed,
   // since the last look, and as the end of input does once the keyboard has
   // hung up: for work that runs long between console calls.
@@ -63,11 +70,17 @@ class Console {
   // Presents the screen with the cursor in this shape and blocks for a key;
   // ends the program on the break key and at the end of input.
   KeyEvent waitKey(CursorShape shape);
+  // The screen is shown for a wait: lines set for it become due.
+  void presentForWait(CursorShape shape);
+  // The end of keyboard input, or the break key's end, as a ProgramExit.
+  [[noreturn]] void endRun();
 
   Terminal& terminal_;
   Screen screen_;
   // A key that waitForKey's blocking read took, handed to the next pollKey.
   std::optional<KeyEvent> lookahead_;
+  std::optional<std::vector<std::string>> nextEndingLines_;
+  std::vector<std::string> endingLines_;
 };
 
 }  // namespace hiscat

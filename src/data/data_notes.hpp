@@ -17,6 +17,7 @@ struct DataNote {
     RowsPastLimit,       // line: the first row past the limit of detail rows; it and all after it were not read
     FieldsOnLine,        // line: read whole, holding detail fields where a row takes one or two
     FieldsLeftOnLine,    // line: the last line read, detail fields of it read and more left after them
+    RowsNotReached,      // line: the first of the detail rows that no field was read from
     HeaderReadAsZero,    // line 1, holding no number at all: a field of it (text) read as 0
     HeaderLeftOut,       // by columns, line 1 (text) holding no number at all was left out
     NoField,             // by columns: the first line lacking field detail; lines lines left out so
@@ -37,7 +38,7 @@ struct ReadPlace {
   int line = 0;
   int field = 0;
   std::string text = {};
-  int numbersRead = 0;  // value pass: the numbers read whole before this field
+  int numbersRead = 0;  // value pass: the fields read whole before this field, but empty ones
 };
 
 struct DataNotes {

@@ -40,7 +40,9 @@ class FieldTally {
   }
   void fieldRead(const NumberFindings& findings, std::string_view text) {
     if (notes_ == nullptr) return;
-    ++notes_->reading.numbersRead;
+    // An empty field (a blank line's, one between two commas) is no number
+    // the file holds, though it reads as 0.
+    if (!text.empty()) ++notes_->reading.numbersRead;
     if (!findings.digits) {
       const bool header = line_ == 1 && notes_->headerLike;
       notes_->add({header ? DataNote::Kind::HeaderReadAsZero : DataNote::Kind::NoNumber, line_, 0, std::string(text)});
@@ -49,14 +51,19 @@ class FieldTally {
     }
   }
   // After the last field: the last line was read whole if the reader has
-  // left it; otherwise it is noted only when more fields follow on it.
-  void finish(DataReader& in) {
+  // left it; otherwise it is noted only when more fields follow on it. A
+  // counted row that no field came from is noted as not read.
+  void finish(DataReader& in, int rowCount) {
     if (notes_ == nullptr || line_ == 0) return;
+    int firstUnread = line_ + 1;
     if (in.line() != line_) {
       closeLine();
+      firstUnread = in.line();
     } else if (in.moreOnLine()) {
       notes_->add({DataNote::Kind::FieldsLeftOnLine, line_, fields_});
     }
+    // The rows are the lines from the first on.
+    if (firstUnread <= rowCount) notes_->add({DataNote::Kind::RowsNotReached, firstUnread, rowCount});
   }
   // The line the last field was read from; 0 before the first.
   int lastLine() const { return line_; }
@@ -340,6 +347,10 @@ void countRows(ByteSource& file, DataSet& data, std::string& lineText, DataNotes
       if (notes != nullptr) {
         if (const std::optional<int> next = in.lineOfNextRow()) {
           notes->add({DataNote::Kind::RowsAfterBlankLine, *next, lineNumber});
+        } else if (!in.atEnd()) {
+          // More blanks than the look goes over, and data after them: not
+          // read from where the look stopped.
+          notes->add({DataNote::Kind::RowsAfterBlankLine, in.line(), lineNumber});
         }
       }
       break;
@@ -367,7 +378,7 @@ void readValues(ByteSource& file, DataSet& data, PlotKind kind, DataNotes* notes
     data.xColumn[i] = readNumber(in, tally);
     if (pairs) data.yColumn[i] = readNumber(in, tally);
   }
-  tally.finish(in);
+  tally.finish(in, count);
   if (notes != nullptr) withdrawUnreadRowsNote(*notes, tally.lastLine());
 }
 

@@ -139,6 +139,8 @@ void runPlotPath(Console& console, RunState& state, PlotKind kind, FileOpener& f
     loadData(state, kind, breakableFiles);
     offerTransforms(console, state, kind, answers);
     state.step.stage = RunStep::Stage::Plotting;
+    // Once the plot is on the screen its notes are due, however the run ends.
+    console.setEndingLines(dataNoteLines(state, kind, files.systemName(state.fileName)));
     drawPlot(console, state, kind);
     return;
   } catch (const Failure& failure) {

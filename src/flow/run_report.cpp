@@ -152,6 +152,9 @@ std::string noteWords(const DataNote& note, PlotKind kind) {
              " rows are read";
     case DataNote::Kind::FieldsOnLine:
       return place + counted(note.detail, "number") + ", and " + reads;
+    case DataNote::Kind::RowsNotReached:
+      return place + "not read, nor any line after it: the numbers for the " + counted(note.detail, "row") +
+             " were all read before it";
     case DataNote::Kind::FieldsLeftOnLine:
       return place + "only " + counted(note.detail, "number") + " of this line " + (note.detail == 1 ? "was" : "were") +
              " read; the rest was not";

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "posix/character_locale.hpp"
+#include "posix/error_stream.hpp"
 #include "term/frame_scheduler.hpp"
 #include "term/plain_text_screens.hpp"
 #include "term/render.hpp"
@@ -59,9 +60,16 @@ struct SignalShared {
   std::atomic<bool> resized{false};
   std::atomic<bool> stopRequested{false};
   std::atomic<bool> continued{false};
+  // SIGCONTs so far, and how many there were when the last SIGTSTP came (see
+  // TerminalLoop: a continue after it cancels that stop).
+  std::atomic<unsigned> continues{0};
+  std::atomic<unsigned> continuesAtStop{0};
+  // What an ending signal leaves on standard error after the restore.
+  std::atomic<const std::string*> endingLines{nullptr};
 };
 static_assert(std::atomic<bool>::is_always_lock_free);
 static_assert(std::atomic<int>::is_always_lock_free);
+static_assert(std::atomic<unsigned>::is_always_lock_free);
 
 SignalShared shared;
 std::atomic<bool> instanceExists{false};
@@ -128,8 +136,14 @@ extern "C" void recordSignal(int signalNumber) {
   switch (signalNumber) {
     case SIGINT: shared.breakPending = true; break;
     case SIGWINCH: shared.resized = true; break;
-    case SIGTSTP: shared.stopRequested = true; break;
-    case SIGCONT: shared.continued = true; break;
+    case SIGTSTP:
+      shared.continuesAtStop = shared.continues.load();
+      shared.stopRequested = true;
+      break;
+    case SIGCONT:
+      ++shared.continues;
+      shared.continued = true;
+      break;
     default: break;
   }
   wake();
@@ -151,6 +165,34 @@ extern "C" void restoreAndDie(int signalNumber) {
   // soon as the handler returns.
   ::raise(signalNumber);
   errno = savedErrno;
+}
+
+// Bounded: a standard error that takes nothing is given up on.
+void writeEndingLines() {
+  const std::string* lines = shared.endingLines.load();
+  if (lines == nullptr) return;
+  const char* data = lines->data();
+  std::size_t left = lines->size();
+  constexpr int WaitMilliseconds = 200;
+  while (left > 0) {
+    pollfd out{2, POLLOUT, 0};
+    if (::poll(&out, 1, WaitMilliseconds) <= 0) return;
+    const ssize_t written = ::write(2, data, left);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    data += written;
+    left -= static_cast<std::size_t>(written);
+  }
+}
+
+// The ending signals: the restore, then the lines the run left due (a drawn
+// plot's notes), as main writes them at any other ending.
+extern "C" void restoreAndEnd(int signalNumber) {
+  const int savedErrno = errno;
+  giveBack(250);
+  writeEndingLines();
+  errno = savedErrno;
+  restoreAndDie(signalNumber);
 }
 
 // Every signal whose default action ends the process is handled: one left
@@ -203,7 +245,8 @@ class PosixTerminal::State final : public TerminalIo {
         writeFd(output),
         frames(writerFor(form, mode)),
         escapes(form == ScreenForm::Escapes),
-        encoding(mode == GlyphMode::Utf8 ? InputEncoding::Utf8 : InputEncoding::SingleByte) {}
+        encoding(mode == GlyphMode::Utf8 ? InputEncoding::Utf8 : InputEncoding::SingleByte),
+        utf8(mode == GlyphMode::Utf8) {}
 
   Signals takeSignals() override;
   Ready wait(const WaitFor& what, std::optional<Clock::duration> timeout) override;
@@ -212,6 +255,7 @@ class PosixTerminal::State final : public TerminalIo {
   Clock::time_point now() override { return Clock::now(); }
   void dropTypedKeys() override;
   std::optional<std::size_t> writeSome(std::string_view bytes) override;
+  std::string writeFailure() override;
   void outputChanged() override { shared.outputTouched = true; }
   void restoreBytesChanged(std::string_view bytes) override;
   void takeTerminal() override;
@@ -221,6 +265,8 @@ class PosixTerminal::State final : public TerminalIo {
   void openDescriptors();
   void readModes();
   void installSignalHandlers();
+  void installHandler(int signalNumber, void (*handler)(int), int flags, bool keepIgnored);
+  void installEndingHandlers();
   void restoreSignalHandlers();
 
   int inputFd;
@@ -230,6 +276,10 @@ class PosixTerminal::State final : public TerminalIo {
   FrameScheduler frames;
   bool escapes;
   InputEncoding encoding;
+  bool utf8;     // the locale's text is UTF-8
+  int writeError = 0;  // the last write's error, when the output was gone
+  std::unique_ptr<const std::string> endingLines;
+  bool endingHandlersSet = false;  // the ending signals are ours
   bool inputIsTerminal = false;
   bool stopHandled = false;  // SIGTSTP is ours, not ignored: Ctrl+Z may stop
   termios raw{};
@@ -258,6 +308,8 @@ TerminalIo::Signals PosixTerminal::State::takeSignals() {
   came.stop = takeFlag(shared.stopRequested);
   came.continued = takeFlag(shared.continued);
   came.resized = takeFlag(shared.resized);
+  came.continuesAtStop = shared.continuesAtStop.load();
+  came.continues = shared.continues.load();
   return came;
 }
 
@@ -327,8 +379,15 @@ std::optional<std::size_t> PosixTerminal::State::writeSome(std::string_view byte
     if (written >= 0) return static_cast<std::size_t>(written);
     if (errno == EINTR) continue;
     if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
+    writeError = errno;
     return std::nullopt;
   }
+}
+
+// EIO and EPIPE: the reader is gone (a hang-up, a closed pipe), nothing to tell.
+std::string PosixTerminal::State::writeFailure() {
+  if (writeError == EIO || writeError == EPIPE) return {};
+  return std::strerror(writeError);
 }
 
 void PosixTerminal::State::restoreBytesChanged(std::string_view bytes) {
@@ -428,32 +487,13 @@ void PosixTerminal::State::installSignalHandlers() {
   sigfillset(&everything);
   ::sigprocmask(SIG_SETMASK, &everything, &before);
   auto install = [this](int signalNumber, void (*handler)(int), int flags, bool keepIgnored) {
-    struct sigaction action {};
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    // A restore that meets the background would stop the process instead
-    // of ending it: blocked, the terminal calls go through or fail.
-    if (handler == restoreAndDie) {
-      sigaddset(&action.sa_mask, SIGTTOU);
-      sigaddset(&action.sa_mask, SIGTTIN);
-    }
-    action.sa_flags = flags;
-    struct sigaction previous {};
-    if (::sigaction(signalNumber, &action, &previous) != 0) return;
-    if (keepIgnored && previous.sa_handler == SIG_IGN) {
-      ::sigaction(signalNumber, &previous, nullptr);
-      return;
-    }
-    previousActions.emplace_back(signalNumber, previous);
+    installHandler(signalNumber, handler, flags, keepIgnored);
   };
   for (int signalNumber : RecordedSignals) {
     install(signalNumber, recordSignal, SA_RESTART, signalNumber == SIGINT || signalNumber == SIGTSTP);
   }
   if (terminalToPutBack) {
-    for (int signalNumber : TerminatingSignals) install(signalNumber, restoreAndDie, 0, true);
-    for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber) {
-      install(signalNumber, restoreAndDie, 0, true);
-    }
+    installEndingHandlers();
     for (int signalNumber : CrashSignals) install(signalNumber, restoreAndDie, SA_RESETHAND | SA_ONSTACK, false);
   }
   ::sigprocmask(SIG_SETMASK, &before, nullptr);
@@ -461,11 +501,47 @@ void PosixTerminal::State::installSignalHandlers() {
                             [](const auto& entry) { return entry.first == SIGTSTP; });
 }
 
+// Sets the handler and reads what it replaces, in one call. A signal
+// ignored by whoever started us (nohup, a background job) stays ignored.
+void PosixTerminal::State::installHandler(int signalNumber, void (*handler)(int), int flags, bool keepIgnored) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  // A restore that meets the background would stop the process instead
+  // of ending it: blocked, the terminal calls go through or fail.
+  if (handler == restoreAndDie || handler == restoreAndEnd) {
+    sigaddset(&action.sa_mask, SIGTTOU);
+    sigaddset(&action.sa_mask, SIGTTIN);
+  }
+  // A continue that comes while the stop is being noted is counted after
+  // it, so that it cancels that stop.
+  if (signalNumber == SIGTSTP) sigaddset(&action.sa_mask, SIGCONT);
+  action.sa_flags = flags;
+  struct sigaction previous {};
+  if (::sigaction(signalNumber, &action, &previous) != 0) return;
+  if (keepIgnored && previous.sa_handler == SIG_IGN) {
+    ::sigaction(signalNumber, &previous, nullptr);
+    return;
+  }
+  previousActions.emplace_back(signalNumber, previous);
+}
+
+// The terminating signals: restored, then the due lines, then the signal.
+void PosixTerminal::State::installEndingHandlers() {
+  if (endingHandlersSet) return;
+  endingHandlersSet = true;
+  for (int signalNumber : TerminatingSignals) installHandler(signalNumber, restoreAndEnd, 0, true);
+  for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber) {
+    installHandler(signalNumber, restoreAndEnd, 0, true);
+  }
+}
+
 void PosixTerminal::State::restoreSignalHandlers() {
   for (auto it = previousActions.rbegin(); it != previousActions.rend(); ++it) {
     ::sigaction(it->first, &it->second, nullptr);
   }
   previousActions.clear();
+  endingHandlersSet = false;
   if (alternateStackSet) {
     if (previousStack.ss_flags & SS_DISABLE) {
       stack_t disable{};
@@ -498,6 +574,9 @@ PosixTerminal::PosixTerminal(int inputFd, int outputFd, GlyphMode mode, ScreenFo
   shared.resized = false;
   shared.stopRequested = false;
   shared.continued = false;
+  shared.continues = 0;
+  shared.continuesAtStop = 0;
+  shared.endingLines = nullptr;
 
   s.readModes();
   shared.terminalFd = s.inputIsTerminal ? inputFd : (s.escapes && ::isatty(outputFd) != 0 ? outputFd : -1);
@@ -524,6 +603,7 @@ PosixTerminal::~PosixTerminal() {
   restore();
   State& s = *state_;
   shared.wakeFd = -1;
+  shared.endingLines = nullptr;
   ::close(s.wakeFd);
   if (s.ownWriteFd) ::close(s.writeFd);
   instanceExists = false;
@@ -540,6 +620,29 @@ void PosixTerminal::restore() {
 }
 
 void PosixTerminal::present(const Screen& screen, CursorShape cursor) { state_->loop->present(screen, cursor); }
+
+std::optional<std::string> PosixTerminal::outputFailure() const { return state_->loop->outputFailure(); }
+
+void PosixTerminal::setSignalLines(const std::vector<std::string>& lines) {
+  State& s = *state_;
+  std::string text;
+  for (const std::string& line : lines) text += streamSafeText(line, s.utf8) + '\n';
+  auto kept = text.empty() ? nullptr : std::make_unique<const std::string>(std::move(text));
+  // With no terminal to put back the ending signals were left alone; lines
+  // due at their ending need the handlers now.
+  if (kept && !s.loop->restored() && !s.endingHandlersSet) {
+    sigset_t everything;
+    sigset_t before;
+    sigfillset(&everything);
+    ::sigprocmask(SIG_SETMASK, &everything, &before);
+    s.installEndingHandlers();
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
+  }
+  // The handlers run on this thread: once the new text is published, none
+  // still reads the old one.
+  shared.endingLines = kept.get();
+  s.endingLines = std::move(kept);
+}
 
 std::optional<KeyEvent> PosixTerminal::readKey(bool wait) { return state_->loop->readKey(wait); }
 

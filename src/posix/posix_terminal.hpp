@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "term/render.hpp"
 #include "term/terminal.hpp"
@@ -55,6 +56,14 @@ class PosixTerminal final : public Terminal {
   bool takeBreak() override;
   Interruption takeInterruption() override;
   void discardTypedKeys() override;
+  // Written, stream-safe, after the restore when an ending signal ends the
+  // program, until the terminal is restored.
+  void setSignalLines(const std::vector<std::string>& lines) override;
+  // "hiscat: standard output: " and the reason, once a write to the output
+  // failed for another reason than its reader being gone. present ends the
+  // run for it once (a ProgramExit with status 2 and this line); nothing
+  // more is written.
+  std::optional<std::string> outputFailure() const;
   // Waits until the data descriptor can be read, watching the keys and the
   // signals meanwhile; false when a break or a hang-up came first (see
   // TerminalLoop::waitForData).

@@ -34,7 +34,8 @@ std::size_t keptLimitFor(std::size_t rows) {
 
 }  // namespace
 
-// Every byte read from standard input so far, in order.
+// Every byte read from standard input so far, in order, without the NULs
+// that reading drops anyway: only real data count against the limit.
 struct StandardInputOpener::Kept {
   int fd;
   std::size_t keptLimit;
@@ -44,9 +45,11 @@ struct StandardInputOpener::Kept {
   bool ended = false;
   std::unique_ptr<char[]> chunk;
 
-  // Reads one more block onto the end of bytes; false at the end of input.
-  bool readMore() {
-    if (ended) return false;
+  // Reads one more block and keeps its bytes but the NULs at the end of
+  // bytes. The block as read, or empty at the end of input; it stays valid
+  // until the next call.
+  std::string_view readMore() {
+    if (ended) return {};
     if (bytes.size() >= keptLimit) raiseFailure(FailureNumber::OutOfMemory);
     const std::size_t room = std::min(BlockSize, keptLimit - bytes.size());
     // Read apart and appended: growing bytes by a whole block first would
@@ -56,8 +59,15 @@ struct StandardInputOpener::Kept {
       awaitData();
       const ssize_t got = ::read(fd, chunk.get(), room);
       if (got > 0) {
-        bytes.append(chunk.get(), static_cast<std::size_t>(got));
-        return true;
+        const std::string_view block(chunk.get(), static_cast<std::size_t>(got));
+        for (std::string_view rest = block; !rest.empty();) {
+          const std::size_t nul = rest.find('\0');
+          bytes.append(rest.substr(0, nul));
+          if (nul == std::string_view::npos) break;
+          const std::size_t next = rest.find_first_not_of('\0', nul);
+          rest.remove_prefix(next == std::string_view::npos ? rest.size() : next);
+        }
+        return block;
       }
       const int error = errno;
       if (got < 0 && error == EINTR) continue;
@@ -65,7 +75,7 @@ struct StandardInputOpener::Kept {
       if (got < 0 && (error == EAGAIN || error == EWOULDBLOCK)) continue;
       if (got == 0) {
         ended = true;
-        return false;
+        return {};
       }
       // As for a file: the system's reason goes with the failure.
       raiseFailure(FailureNumber::FileNotFound, std::strerror(error));
@@ -93,13 +103,19 @@ struct StandardInputOpener::Kept {
 
 namespace {
 
-// One pass over standard input: the kept bytes first, then new ones, kept too.
+// One pass over standard input: the kept bytes first, then new ones, kept
+// too. A new block goes to the pass as it was read (NULs and all: a block of
+// NULs alone is still a block), the same bytes to the reader as kept ones.
 class KeptInput final : public ByteSource {
  public:
   explicit KeptInput(StandardInputOpener::Kept& kept) : kept_(kept) {}
 
   std::string_view nextBlock() override {
-    if (position_ == kept_.bytes.size() && !kept_.readMore()) return {};
+    if (position_ == kept_.bytes.size()) {
+      const std::string_view fresh = kept_.readMore();
+      position_ = kept_.bytes.size();
+      return fresh;
+    }
     const std::string_view block = std::string_view(kept_.bytes).substr(position_, BlockSize);
     position_ += block.size();
     return block;

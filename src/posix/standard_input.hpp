@@ -32,11 +32,11 @@ class ReadWait {
 // Gives standard input for "-" and leaves every other name to `files`.
 // Standard input can be read only once, but the loader reads its data twice
 // (a counting pass, then a value pass): what the first pass read is kept
-// and given again, and only what a pass needs beyond it is read. The kept
-// bytes are bounded by the lines the run reads as rows or a header
-// (rowLimit; the most there is for every row) times the longest line; past that the data is refused as
-// too much to hold (Out of memory), so an endless producer is never read to
-// its end.
+// and given again, and only what a pass needs beyond it is read. NULs are
+// not kept, as reading drops them. The kept bytes are bounded by the lines
+// the run reads as rows or a header (rowLimit; the most there is for every
+// row) times the longest line; past that the data is refused as too much to
+// hold (Out of memory), so an endless producer is never read to its end.
 class StandardInputOpener final : public FileOpener {
  public:
   // Without a wait, reads block until the data comes.

@@ -242,6 +242,14 @@ void KeyDecoder::decode() {
       // The same grammar as scanControl, without keeping the bytes.
       const std::uint8_t b = byteAt(partial_, position);
       if (inRange(b, 0x30, 0x3F) && discarding_ != Discard::Intermediates) {
+        digitsOnly_ = digitsOnly_ && isDigit(static_cast<char>(b));
+        ++position;
+        continue;
+      }
+      // rxvt's `$` straight after a number ends the sequence, as in scanControl.
+      if (b == '$' && discarding_ == Discard::CsiParameters && digitsOnly_) {
+        discarding_ = Discard::None;
+        emit(KeyEvent{Key::Unknown, 0});
         ++position;
         continue;
       }
@@ -279,6 +287,9 @@ void KeyDecoder::decode() {
           discarding_ = Discard::Intermediates;
         } else {
           discarding_ = Discard::CsiParameters;
+          // Every byte after the introducer is a parameter byte here.
+          const std::size_t start = rest[1] == Esc ? 3 : 2;
+          digitsOnly_ = std::all_of(rest.begin() + static_cast<std::ptrdiff_t>(start), rest.end(), isDigit);
         }
         position = partial_.size();
       }

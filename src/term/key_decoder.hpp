@@ -80,6 +80,7 @@ class KeyDecoder {
   InputEncoding encoding_;
   std::string partial_;  // an incomplete sequence at the head of input
   Discard discarding_ = Discard::None;
+  bool digitsOnly_ = false;  // the parameters dropped so far are all digits
   std::deque<KeyEvent> ready_;   // complete keys not yet taken
   Report report_ = Report::None;
   std::string reportText_;  // the report so far

@@ -3,6 +3,8 @@
 // a real terminal; tests implement it with scripted keys.
 
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "term/key.hpp"
 #include "term/screen.hpp"
@@ -44,6 +46,9 @@ class Terminal {
   virtual Interruption takeInterruption() { return takeBreak() ? Interruption::Break : Interruption::None; }
   // Drops keys typed but not yet read.
   virtual void discardTypedKeys() = 0;
+  // Lines for standard error that a signal ending the program from now on
+  // leaves after the terminal is put back; empty: none.
+  virtual void setSignalLines(const std::vector<std::string>& lines) { static_cast<void>(lines); }
   // False when the screens go to a file or a pipe, where nobody watches
   // them: a run whose answers are all given need not wait there.
   virtual bool outputIsTerminal() const { return true; }

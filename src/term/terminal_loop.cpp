@@ -4,6 +4,8 @@
 #include <string>
 #include <utility>
 
+#include "base/failure.hpp"
+#include "base/limits.hpp"
 
 namespace hiscat {
 
@@ -67,7 +69,7 @@ void TerminalLoop::awaitAnswers() {
 }
 
 void TerminalLoop::send(std::string_view bytes) {
-  if (bytes.empty()) return;
+  if (bytes.empty() || outputFailure_) return;
   // The first escape bytes since the terminal was last given back take the
   // cursor colour along, in the same write; plain text needs no giving back.
   // After the questions the first time. Plain text needs no giving back.
@@ -82,8 +84,12 @@ void TerminalLoop::send(std::string_view bytes) {
   while (!bytes.empty()) {
     const std::optional<std::size_t> taken = io_.writeSome(bytes);
     // The output is gone (closed, hung up): there is no one left to show
-    // the rest to.
-    if (!taken) break;
+    // the rest to. Any other failure (a full disk) fails the run.
+    if (!taken) {
+      std::string reason = io_.writeFailure();
+      if (!reason.empty()) outputFailure_ = std::string(ProgramPrefix) + "standard output: " + reason;
+      break;
+    }
     bytes.remove_prefix(std::min(*taken, bytes.size()));
     if (bytes.empty() || *taken > 0) continue;
     // The output takes nothing now: the keys and the signals are watched
@@ -106,6 +112,8 @@ void TerminalLoop::pullSignals() {
   stopSignal_ = stopSignal_ || came.stop;
   continued_ = continued_ || came.continued;
   resized_ = resized_ || came.resized;
+  if (came.stop) stopMark_ = came.continuesAtStop;
+  continuesSeen_ = came.continues;
 }
 
 void TerminalLoop::serviceSignals() {
@@ -135,7 +143,10 @@ void TerminalLoop::stop(bool wholeJob) {
   // Given back as at the end; the repaint on continuing sets it up again.
   io_.giveTerminalBack();
   entered_ = false;
-  io_.stopProcess(wholeJob);
+  // Checked as late as can be: a continue that came after the stop was
+  // asked for would otherwise be lost on a process not stopped yet.
+  pullSignals();
+  if (continuesSeen_ == stopMark_) io_.stopProcess(wholeJob);
   // Running again.
   pullSignals();
   continued_ = false;
@@ -149,7 +160,10 @@ void TerminalLoop::typedStop() {
   // A Ctrl+Z where no shell could let the job run again (keys from a pipe,
   // a session leader such as `xterm -e hiscat`, SIGTSTP ignored by whoever
   // started us) is no key at all.
-  if (facts_.keyStops && !restored_) stop(true);
+  if (!facts_.keyStops || restored_) return;
+  pullSignals();
+  stopMark_ = continuesSeen_;
+  stop(true);
 }
 
 void TerminalLoop::readKeys() {
@@ -209,6 +223,7 @@ void TerminalLoop::present(const Screen& screen, CursorShape cursor) {
   }
   if (frameLost_) repaint();
   send(frames_.present(screen, cursor, keys_.keyWaiting()));
+  if (outputFailure_ && !std::exchange(failureTold_, true)) throw ProgramExit{ExitFailed, {*outputFailure_}};
 }
 
 void TerminalLoop::bell() {

@@ -16,6 +16,12 @@
 //   whole job as the terminal's own stop would. Before it the last frame is
 //   shown and the terminal given back; after it the terminal is taken again
 //   and repainted.
+// - A continue that comes after the stop signal, before the stop is done,
+//   cancels that stop: the process is not left stopped with nobody to
+//   continue it.
+// - A write to the output that fails for another reason than its reader
+//   being gone fails the run: nothing more is written, and the next present
+//   ends the run (status 2, "hiscat: standard output: " and the reason).
 // - Waiting for the data (a pipe that may stay silent) and waiting for the
 //   output to take bytes also watch the keys and the signals, so the break
 //   key and Ctrl+Z act at once there too.
@@ -43,6 +49,9 @@ class TerminalIo {
     bool stop = false;       // SIGTSTP
     bool continued = false;  // SIGCONT
     bool resized = false;    // SIGWINCH
+    // SIGCONTs so far, and how many there were when the last SIGTSTP came.
+    unsigned continues = 0;
+    unsigned continuesAtStop = 0;
   };
   // The signals that came since the last call, each reported once.
   virtual Signals takeSignals() = 0;
@@ -80,6 +89,9 @@ class TerminalIo {
   // Writes what the output takes without waiting: the count taken (0 when
   // it takes nothing now), or nothing once the output is gone.
   virtual std::optional<std::size_t> writeSome(std::string_view bytes) = 0;
+  // Why the output was gone at the last writeSome: empty when its reader is
+  // gone (closed, hung up), else the reason (a full disk).
+  virtual std::string writeFailure() { return {}; }
   // The escape bytes of a frame are about to be written: from now on the
   // terminal must be given back.
   virtual void outputChanged() = 0;
@@ -106,6 +118,7 @@ class TerminalLoop {
   // No keyboard at all: the first wait for a key meets the end of input.
   void endInput() { keys_.endInput(); }
 
+  // Throws ProgramExit (status 2, the failure's line) once the output failed.
   void present(const Screen& screen, CursorShape cursor);
   std::optional<KeyEvent> readKey(bool wait);
   void bell();
@@ -121,6 +134,10 @@ class TerminalLoop {
   void restore();
 
   std::size_t keysHeld() const { return keys_.keysHeld(); }
+  bool restored() const { return restored_; }
+  // "hiscat: standard output: " and the reason, once a write failed for
+  // another reason than its reader being gone.
+  const std::optional<std::string>& outputFailure() const { return outputFailure_; }
 
  private:
   void send(std::string_view bytes);
@@ -153,6 +170,10 @@ class TerminalLoop {
   bool restored_ = false;
   bool sending_ = false;        // inside send: a repaint asked for meanwhile waits for the next frame
   bool relight_ = false;        // the answers ask for the picture drawn again
+  std::optional<std::string> outputFailure_;
+  bool failureTold_ = false;    // present has ended the run for it
+  unsigned continuesSeen_ = 0;  // the SIGCONTs so far, as last taken
+  unsigned stopMark_ = 0;       // ... when the stop in hand was asked for
   TerminalAnswers answers_;
   bool questionsSent_ = false;
   TerminalIo::Clock::time_point askedAt_{};

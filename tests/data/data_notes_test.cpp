@@ -33,6 +33,12 @@ std::string numberedLines(int count) {
   return text;
 }
 
+std::string repeated(const std::string& text, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) all += text;
+  return all;
+}
+
 struct Case {
   const char* what;
   std::string bytes;
@@ -80,7 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"header line", "x y\r\n1 2\r\n3 4\r\n", PlotKind::Scatter,
              {{Kind::HeaderReadAsZero, 1, 0, "x"}, {Kind::HeaderReadAsZero, 1, 0, "y"}}},
         Case{"comment line", "# rain\r\n5\r\n6\r\n", PlotKind::Histogram,
-             {{Kind::HeaderReadAsZero, 1, 0, "#"}, {Kind::HeaderReadAsZero, 1, 0, "rain"}, {Kind::FieldsOnLine, 1, 2}}},
+             {{Kind::HeaderReadAsZero, 1, 0, "#"}, {Kind::HeaderReadAsZero, 1, 0, "rain"}, {Kind::FieldsOnLine, 1, 2},
+              {Kind::RowsNotReached, 3, 3}}},
         Case{"text after a number", "5\r\n12abc\r\n7\r\n", PlotKind::Histogram, {{Kind::TextAfterNumber, 2, 0, "12abc"}}},
         Case{"rows after the blank line", "1\r\n2\r\n\r\n3\r\n", PlotKind::Histogram,
              {{Kind::RowsAfterBlankLine, 4, 3}}},
@@ -89,7 +96,17 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"only blanks after the blank line", "1\r\n\r\n  \r\n", PlotKind::Histogram, {}},
         Case{"rows past 1500", numberedLines(1600), PlotKind::Histogram, {{Kind::RowsPastLimit, 1501, 1500}}},
         Case{"two numbers a line for a histogram", "1 2\r\n3 4\r\n5 6\r\n7 8\r\n", PlotKind::Histogram,
-             {{Kind::FieldsOnLine, 1, 2}, {Kind::FieldsOnLine, 2, 2}}},
+             {{Kind::FieldsOnLine, 1, 2}, {Kind::FieldsOnLine, 2, 2}, {Kind::RowsNotReached, 3, 4}}},
+        Case{"a row whose number was read on the line before", "# sizes\n1\n2\n3\n", PlotKind::Histogram,
+             {{Kind::HeaderReadAsZero, 1, 0, "#"}, {Kind::HeaderReadAsZero, 1, 0, "sizes"}, {Kind::FieldsOnLine, 1, 2},
+              {Kind::RowsNotReached, 4, 4}}},
+        Case{"rows not reached after numbers left on a line", "1 2 3 4\n5\n6\n", PlotKind::Histogram,
+             {{Kind::FieldsLeftOnLine, 1, 3}, {Kind::RowsNotReached, 2, 3}}},
+        Case{"rows after more blank lines than the look goes over",
+             "1\n2\n\n" + std::string(40000, '\n') + "3\n", PlotKind::Histogram,
+             {{Kind::RowsAfterBlankLine, 4 + 32768, 3}}},
+        Case{"rows after more blanks than the look goes over", "1\r\n2\r\n\r\n" + repeated(std::string(30000, ' ') + "\r\n", 20) + "3\r\n",
+             PlotKind::Histogram, {{Kind::RowsAfterBlankLine, 5, 3}}},
         Case{"three numbers on the last line read", "1 2\n3 4 5\n", PlotKind::Scatter,
              {{Kind::FieldsLeftOnLine, 2, 2}}},
         Case{"two numbers on the one line of a histogram", "1 2\r\n", PlotKind::Histogram,
@@ -98,6 +115,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"one number a line for a scatter plot", "1\r\n2\r\n3\r\n", PlotKind::Scatter,
              {{Kind::FieldsOnLine, 1, 1}, {Kind::FieldsOnLine, 2, 1}, {Kind::FieldsOnLine, 3, 1}},
              FailureNumber::InputPastEndOfFile, {false, 4, 1, "", 3}},
+        // The blank line's empty field reads as 0, but is no number the file holds.
+        Case{"one number a line and a blank line for a scatter plot", "1\n2\n3\n\n", PlotKind::Scatter,
+             {{Kind::FieldsOnLine, 1, 1}, {Kind::FieldsOnLine, 2, 1}, {Kind::FieldsOnLine, 3, 1},
+              {Kind::NoNumber, 4, 0, ""}, {Kind::FieldsOnLine, 4, 1}},
+             FailureNumber::InputPastEndOfFile, {false, 5, 1, "", 3}},
         Case{"a scatter plot of one number a line reads on past the blank line", "1\r\n2\r\n\r\n3\r\n",
              PlotKind::Scatter,
              {{Kind::FieldsOnLine, 1, 1}, {Kind::FieldsOnLine, 2, 1}, {Kind::NoNumber, 3, 0, ""},

@@ -4,10 +4,15 @@
 // except where it shares the terminal as a user has it.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e_fixture.hpp"
@@ -250,7 +255,142 @@ TEST(DataNotes, FollowThePlotOnStandardError) {
   EXPECT_EQ(session.errorOutput(),
             "hiscat: data.txt: line 6: not read, nor any line after it: the blank line 5 ends the rows\n"
             "hiscat: data.txt: line 1: \"date\" read as 0 (a header? -H leaves it out)\n"
-            "hiscat: data.txt: line 3: 2 numbers, and a histogram reads one a row\n");
+            "hiscat: data.txt: line 3: 2 numbers, and a histogram reads one a row\n"
+            "hiscat: data.txt: line 4: not read, nor any line after it: the numbers for the 4 rows were all read "
+            "before it\n");
+}
+
+// However a run that drew its plot ends afterwards, the notes follow it;
+// one that ends before its plot is shown leaves none.
+struct PanelEnding {
+  const char* name;
+  void (*end)(PtySession&);
+  int signal;  // ends by this signal; 0: exit status 0
+  bool notes;
+};
+
+void PrintTo(const PanelEnding& c, std::ostream* os) { *os << c.name; }
+
+void waitForBreakMessage(PtySession& session) {
+  ASSERT_TRUE(session.waitFor([&] {
+    for (int row = 1; row <= 24; ++row) {
+      if (session.row(row).find("Hit any key to return to system") != std::string::npos) return true;
+    }
+    return false;
+  })) << "no break message";
+}
+
+class NotesAfterThePanel : public ::testing::TestWithParam<PanelEnding> {};
+
+TEST_P(NotesAfterThePanel, FollowEveryEnding) {
+  const PanelEnding& c = GetParam();
+  TempDir dir;
+  dir.write("data.txt", "date\n1\n2\n4\n");
+  SessionOptions options = hiscat(dir, {"data.txt"});
+  options.inputFromPipe = true;
+  PtySession session(options);
+  ASSERT_TRUE(showsScreen(session, plotMenu(), "of the plot menu"));
+  if (c.notes) {
+    session.send("\r");
+    ASSERT_TRUE(session.waitFor([&] { return session.row(15).find("n = 4") != std::string::npos; }))
+        << "the panel";
+  }
+  c.end(session);
+  if (c.signal != 0) {
+    EXPECT_TRUE(endsBySignal(session, c.signal));
+    EXPECT_TRUE(terminalRestored(session));
+  } else {
+    expectCleanEnd(session, 0);
+  }
+  EXPECT_EQ(session.errorOutput(),
+            c.notes ? "hiscat: data.txt: line 1: \"date\" read as 0 (a header? -H leaves it out)\n" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, NotesAfterThePanel,
+    ::testing::Values(
+        PanelEnding{"Key", [](PtySession& s) { s.send("q"); }, 0, true},
+        PanelEnding{"EndOfInput", [](PtySession& s) { s.closeInput(); }, 0, true},
+        PanelEnding{"BreakKeyThenKey",
+                    [](PtySession& s) {
+                      s.send(CtrlC);
+                      waitForBreakMessage(s);
+                      s.send("q");
+                    },
+                    0, true},
+        PanelEnding{"BreakKeyThenEndOfInput",
+                    [](PtySession& s) {
+                      s.send(CtrlC);
+                      waitForBreakMessage(s);
+                      s.closeInput();
+                    },
+                    0, true},
+        PanelEnding{"Sigint",
+                    [](PtySession& s) {
+                      s.signal(SIGINT);
+                      waitForBreakMessage(s);
+                      s.send("q");
+                    },
+                    0, true},
+        PanelEnding{"Sigterm", [](PtySession& s) { s.signal(SIGTERM); }, SIGTERM, true},
+        PanelEnding{"Sighup", [](PtySession& s) { s.signal(SIGHUP); }, SIGHUP, true},
+        // Before the plot: at the plot menu.
+        PanelEnding{"MenuEndOfInput", [](PtySession& s) { s.closeInput(); }, 0, false},
+        PanelEnding{"MenuBreakKey",
+                    [](PtySession& s) {
+                      s.send(CtrlC);
+                      waitForBreakMessage(s);
+                      s.send("q");
+                    },
+                    0, false},
+        PanelEnding{"MenuSigterm", [](PtySession& s) { s.signal(SIGTERM); }, SIGTERM, false}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// No terminal at all (keys from a pipe, plain text to a file): an ending
+// signal at the panel still leaves the notes.
+TEST(NotesAfterThePanelInPlainText, FollowAnEndingSignal) {
+  TempDir dir;
+  dir.write("data.txt", "date\n1\n2\n4\n");
+  SessionOptions options = hiscat(dir, {});
+  options.program = "/bin/bash";
+  options.args = {"-c", "exec " + std::string(HISCAT_BINARY) + " data.txt > out.txt"};
+  options.inputFromPipe = true;
+  PtySession session(options);
+  session.send("\r");
+  const fs::path out = dir.path() / "out.txt";
+  // The terminal has no part in it: the file is watched instead.
+  auto panelWritten = [&] {
+    std::ifstream in(out);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str().find("n = 4") != std::string::npos;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + defaultDeadline();
+  while (!panelWritten() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(panelWritten()) << "the panel";
+  session.signal(SIGTERM);
+  EXPECT_TRUE(endsBySignal(session, SIGTERM));
+  EXPECT_EQ(session.errorOutput(), "hiscat: data.txt: line 1: \"date\" read as 0 (a header? -H leaves it out)\n");
+}
+
+// A plot that cannot be written is a failed run, not a success: status 2
+// and one line, wherever the write failed.
+TEST(FullDisk, IsStatus2WithOneLine) {
+  TempDir dir;
+  for (const std::string& command : {"printf '\\r2\\r' | " + std::string(HISCAT_BINARY) + " " +
+                                        HISCAT_EXAMPLES_DIR + "/visitors.txt > /dev/full",
+                                    std::string(HISCAT_BINARY) + " " + HISCAT_EXAMPLES_DIR + "/visitors.txt > /dev/full",
+                                    std::string(HISCAT_BINARY) + " --version > /dev/full"}) {
+    SCOPED_TRACE(command);
+    SessionOptions options = hiscat(dir, {});
+    options.program = "/bin/bash";
+    options.args = {"-c", command};
+    PtySession session(options);
+    expectCleanEnd(session, 2);
+    EXPECT_EQ(session.errorOutput(), "hiscat: standard output: No space left on device\n");
+  }
 }
 
 TEST(Version, PrintsTheBuildsVersionAndLeavesTheTerminalAlone) {

@@ -290,6 +290,59 @@ INSTANTIATE_TEST_SUITE_P(Producers, EndlessProducer,
                                                        numberLines(Column(1600, 5.0f))}),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// NULs are dropped before they count against what a pipe may hold: a long
+// run of them between rows plots as the same bytes in a file do.
+TEST(NulsOnStandardInput, PlotAsTheSameFileDoes) {
+  TempDir dir;
+  dir.write("nul.txt", "1\n2\n" + std::string(60'000'000, '\0') + "3\n");
+  std::vector<std::vector<std::string>> screens;
+  for (const std::string& command : {std::string(HISCAT_BINARY) + " nul.txt",
+                                    "cat nul.txt | " + std::string(HISCAT_BINARY) + " -"}) {
+    SCOPED_TRACE(command);
+    SessionOptions options = hiscat(dir, {});
+    options.program = "/bin/bash";
+    options.args = {"-c", command};
+    PtySession session(options);
+    ASSERT_TRUE(showsScreen(session, plotMenu(), "of the plot menu"));
+    session.send("\r");
+    ASSERT_TRUE(showsScreen(session, transformMenu('x'), "of the x transform menu"));
+    session.send("\r");
+    ASSERT_TRUE(session.waitFor([&] { return session.row(15).find("n = 3") != std::string::npos; }))
+        << ::testing::PrintToString(session.screenRows());
+    screens.push_back(session.screenRows());
+    session.send("x");
+    EXPECT_TRUE(showsScreen(session, closingScreen(), "of the closing screen"));
+    expectCleanEnd(session, 0);
+    EXPECT_EQ(session.errorOutput(), "");
+  }
+  EXPECT_EQ(screens.front(), screens.back());
+}
+
+// An endless run of NULs is read as a file of them would be, until the
+// break key: memory never runs out.
+TEST(NulsOnStandardInput, EndlessAreReadUntilTheBreak) {
+  TempDir dir;
+  SessionOptions options = hiscat(dir, {});
+  options.program = "/bin/bash";
+  options.args = {"-c", "cat /dev/zero | " + std::string(HISCAT_BINARY) + " -"};
+  PtySession session(options);
+  ASSERT_TRUE(showsScreen(session, plotMenu(), "of the plot menu"));
+  session.send("\r");
+  // Far more than the rows may hold goes by meanwhile.
+  session.waitFor([] { return false; }, std::chrono::milliseconds(1500));
+  ASSERT_FALSE(session.ended()) << session.errorOutput();
+  session.send(CtrlC);
+  ASSERT_TRUE(session.waitFor([&] {
+    for (int row = 1; row <= 24; ++row) {
+      if (session.row(row).find("Hit any key to return to system") != std::string::npos) return true;
+    }
+    return false;
+  })) << "no break message";
+  session.send("q");
+  expectCleanEnd(session, 0);
+  EXPECT_EQ(session.errorOutput(), "");
+}
+
 // ---------------------------------------------------------------------------
 // Ctrl+Z stops the program as SIGTSTP does, under a job-control shell.
 

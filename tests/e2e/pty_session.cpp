@@ -291,6 +291,12 @@ PtySession::PtySession(SessionOptions options) : rows_(options.rows), columns_(o
   int slave = -1;
   if (::openpty(&master_, &slave, nullptr, nullptr, &size) != 0) fail("openpty");
   ::fcntl(master_, F_SETFD, FD_CLOEXEC);
+  if (options.quietTerminal) {
+    termios modes{};
+    if (::tcgetattr(slave, &modes) != 0) fail("tcgetattr");
+    modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ISIG);
+    if (::tcsetattr(slave, TCSANOW, &modes) != 0) fail("tcsetattr");
+  }
   // On Linux the master reports the slave's modes: these are the modes the
   // program must leave behind.
   if (::tcgetattr(master_, &modesBefore_) != 0) fail("tcgetattr");

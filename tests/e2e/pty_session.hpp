@@ -48,6 +48,10 @@ struct SessionOptions {
   // then not orphaned, so a default-action SIGTSTP really stops it. pid()
   // is the program's.
   bool jobControl = false;
+  // The terminal starts without echo and without signal keys, so that keys
+  // sent after the program has given the terminal back are neither drawn
+  // on it nor signals to it.
+  bool quietTerminal = false;
 };
 
 struct ExitStatus {

@@ -184,9 +184,11 @@ TEST(DataNoteLines, NumbersLeftOnTheLastLineRead) {
   RunState state;
   state.dataNotes.add({DataNote::Kind::FieldsLeftOnLine, 1, 1});
   state.dataNotes.add({DataNote::Kind::FieldsLeftOnLine, 2, 2});
+  state.dataNotes.add({DataNote::Kind::RowsNotReached, 4, 4});
   const std::vector<std::string> expected = {
       "hiscat: f: line 1: only 1 number of this line was read; the rest was not",
       "hiscat: f: line 2: only 2 numbers of this line were read; the rest was not",
+      "hiscat: f: line 4: not read, nor any line after it: the numbers for the 4 rows were all read before it",
   };
   EXPECT_EQ(dataNoteLines(state, PlotKind::Scatter, "f"), expected);
 }

@@ -14,6 +14,9 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
+
+#include "base/failure.hpp"
 
 #include "term/plain_text_screens.hpp"
 
@@ -333,14 +336,20 @@ TEST_F(Pipes, OutputThatIsNoTerminalGetsTheSameStream) {
 // with the pseudo-terminal's modes given back and the restore bytes written.
 class Ending : public Pty, public ::testing::WithParamInterface<int> {};
 
+// An ending signal (not a crash) leaves the lines set for it on standard
+// error after the restore.
 TEST_P(Ending, RestoresThenDiesOfTheSignal) {
   const int signalNumber = GetParam();
+  int errors[2];
+  ASSERT_EQ(::pipe(errors), 0);
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
     rlimit noCore{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);
+    ::dup2(errors[1], 2);
     PosixTerminal terminal(slave_, slave_, GlyphMode::Utf8);
+    terminal.setSignalLines({"hiscat: data.txt: line 1: a note", "hiscat: \x1b[31m…"});
     terminal.present(someScreen(), CursorShape::Block);
     ::raise(signalNumber);
     ::_exit(0);  // not reached
@@ -352,6 +361,11 @@ TEST_P(Ending, RestoresThenDiesOfTheSignal) {
   EXPECT_TRUE(sameModes(modes(), cooked_));
   const std::string output = readAvailable(master_);
   EXPECT_TRUE(output.ends_with(RestoreBytes)) << output.size() << " bytes";
+  ::close(errors[1]);
+  const bool crash = signalNumber == SIGSEGV || signalNumber == SIGBUS || signalNumber == SIGFPE ||
+                     signalNumber == SIGILL || signalNumber == SIGABRT;
+  EXPECT_EQ(readAvailable(errors[0]), crash ? "" : "hiscat: data.txt: line 1: a note\nhiscat: ?[31m…\n");
+  ::close(errors[0]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, Ending,
@@ -386,6 +400,31 @@ TEST_F(Pty, StopRestoresAndContinueTakesRawModeBackAndRepaints) {
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// A continue that comes right after the stop signal, before the program
+// has stopped, is not lost: it does not stop for good.
+TEST_F(Pty, ContinueBeforeTheStopIsDoneKeepsItRunning) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    PosixTerminal terminal(slave_, slave_, GlyphMode::Utf8);
+    terminal.present(someScreen(), CursorShape::Hidden);
+    ::kill(::getpid(), SIGTSTP);
+    ::kill(::getpid(), SIGCONT);
+    static_cast<void>(terminal.takeBreak());  // the signals are seen to here
+    terminal.restore();
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+  if (WIFSTOPPED(status)) {
+    ::kill(child, SIGCONT);
+    ::waitpid(child, &status, 0);
+    FAIL() << "stopped after the continue";
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_TRUE(sameModes(modes(), cooked_));
 }
 
 // Ctrl+Z as a typed byte does what SIGTSTP does, and the frame held back for
@@ -449,6 +488,32 @@ TEST_F(Pipes, PlainTextScreensAndNoRestoreBytes) {
     terminal.restore();
   }
   EXPECT_EQ(readAvailable(output_[0]), PlainTextScreens::text(someScreen(), GlyphMode::Utf8));
+}
+
+// A write that fails for another reason than a reader gone ends the run
+// once, with status 2 and its line, in either form; nothing is written after.
+TEST(FullOutput, EndsTheRunOnceWithItsLine) {
+  for (const ScreenForm form : {ScreenForm::Escapes, ScreenForm::PlainText}) {
+    SCOPED_TRACE(form == ScreenForm::Escapes ? "escapes" : "plain text");
+    const int full = ::open("/dev/full", O_WRONLY);
+    ASSERT_GE(full, 0);
+    {
+      PosixTerminal terminal(-1, full, GlyphMode::Utf8, form);
+      EXPECT_EQ(terminal.outputFailure(), std::nullopt);
+      try {
+        terminal.present(someScreen(), CursorShape::Block);
+        ADD_FAILURE() << "no ending";
+      } catch (const ProgramExit& exit) {
+        EXPECT_EQ(exit.status, 2);
+        EXPECT_EQ(exit.errorLines, std::vector<std::string>{"hiscat: standard output: No space left on device"});
+      }
+      EXPECT_NO_THROW(terminal.present(Screen(), CursorShape::Hidden));
+      terminal.bell();
+      terminal.restore();
+      EXPECT_EQ(terminal.outputFailure(), "hiscat: standard output: No space left on device");
+    }
+    ::close(full);
+  }
 }
 
 TEST(NoKeyboard, TheFirstWaitMeetsTheEndOfInput) {

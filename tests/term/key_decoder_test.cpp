@@ -311,6 +311,32 @@ TEST(KeyDecoder, OverlongSequenceIsDroppedAsOneKey) {
   EXPECT_EQ(drain(decoder), (Keys{unknown(), character('5')}));
 }
 
+// Past the longest sequence kept whole, the dropped rest still ends where a
+// whole read would end it: rxvt's `$` after digits is a final byte, after
+// other parameters an intermediate one.
+TEST(KeyDecoder, OverlongSequenceEndsAlikeHoweverItIsSplit) {
+  const std::string digits = "\x1b[1" + std::string(29, '6');
+  const std::string alt = "\x1b" + digits;
+  const std::string mixed = "\x1b[1;" + std::string(29, '6');
+  struct Case {
+    std::string bytes;
+    Keys keys;
+  };
+  const std::vector<Case> cases = {
+      {digits + "$~", {unknown(), character('~')}},
+      {alt + "$~", {unknown(), character('~')}},
+      {mixed + "$~x", {unknown(), character('x')}},
+      {digits + std::string(100, '6') + "$~", {unknown(), character('~')}},
+      {"\x1bO" + std::string(40, '1') + "$~", {unknown(), character('$'), character('~')}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(decode(c.bytes), c.keys) << printable(c.bytes);
+    std::vector<std::string> bytewise;
+    for (char b : c.bytes) bytewise.emplace_back(1, b);
+    EXPECT_EQ(decode(bytewise), c.keys) << printable(c.bytes) << " byte by byte";
+  }
+}
+
 TEST(KeyDecoder, Utf8Characters) {
   struct Case {
     std::string bytes;

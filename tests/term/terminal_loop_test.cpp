@@ -1,7 +1,7 @@
 // The terminal loop's decisions over a recorded I/O: what a stop gives back
 // and takes again and in which order, what a typed Ctrl+Z, Ctrl+C and a
-// hang-up do during work and during a wait for data, and an output that
-// takes nothing.
+// hang-up do during work and during a wait for data, an output that takes
+// nothing or fails, and a continue that comes before the stop is done.
 #include "term/terminal_loop.hpp"
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/failure.hpp"
 #include "term/frame_scheduler.hpp"
 
 namespace hiscat {
@@ -43,9 +44,17 @@ class RecordingIo final : public TerminalIo {
   Signals pending;
   bool dataReady = false;
   std::size_t outputRoom = std::string::npos;  // bytes the output takes before it takes none
+  bool outputGone = false;
+  std::string failure;      // why, when it is gone
+  std::optional<Signals> signalsAtGive;  // come while the terminal is given back
   std::string log;
 
-  Signals takeSignals() override { return std::exchange(pending, Signals{}); }
+  // The flags once each; the counts as they stand.
+  Signals takeSignals() override {
+    const Signals came = pending;
+    pending.interrupt = pending.stop = pending.continued = pending.resized = false;
+    return came;
+  }
   Ready wait(const WaitFor& what, std::optional<Clock::duration> timeout) override {
     clock_ += timeout ? *timeout : 1s;
     Ready ready;
@@ -72,15 +81,23 @@ class RecordingIo final : public TerminalIo {
   Clock::time_point now() override { return clock_; }
   void dropTypedKeys() override { log += "<drop>"; }
   std::optional<std::size_t> writeSome(std::string_view bytes) override {
+    if (outputGone) {
+      log += "<refused>";
+      return std::nullopt;
+    }
     const std::size_t taken = std::min(bytes.size(), outputRoom);
     if (outputRoom != std::string::npos) outputRoom -= taken;
     log.append(bytes.substr(0, taken));
     return taken;
   }
+  std::string writeFailure() override { return failure; }
   void outputChanged() override { log += "<changed>"; }
   void restoreBytesChanged(std::string_view) override {}
   void takeTerminal() override { log += "<take>"; }
-  void giveTerminalBack() override { log += "<give>"; }
+  void giveTerminalBack() override {
+    log += "<give>";
+    if (signalsAtGive) pending = *std::exchange(signalsAtGive, std::nullopt);
+  }
   void stopProcess(bool wholeJob) override { log += wholeJob ? "<stop job>" : "<stop self>"; }
 
  private:
@@ -234,6 +251,76 @@ TEST_F(TerminalLoopTest, RestoreShowsTheLastFrameThenGivesBackOnce) {
   loop.restore();
   loop.present(screenOf('B'), CursorShape::Hidden);
   EXPECT_EQ(io.log, "[frame A]<give>");
+}
+
+// A continue after the stop signal, or after the typed Ctrl+Z, and before
+// the stop is done, cancels the stop: nothing would continue it later.
+TEST_F(TerminalLoopTest, AContinueBeforeTheStopIsDoneCancelsIt) {
+  loop.present(screenOf('A'), CursorShape::Hidden);
+  io.pending.continued = true;
+  io.pending.continues = 1;
+  io.pending.continuesAtStop = 1;
+  io.pending.stop = true;
+  EXPECT_EQ(loop.readKey(false), std::nullopt);
+  EXPECT_EQ(io.log, "[frame A]<give><stop self><take>[repaint]") << "the continue came before the stop signal";
+
+  io.log.clear();
+  io.pending.stop = true;
+  io.pending.continuesAtStop = 1;
+  io.pending.continues = 2;
+  io.pending.continued = true;
+  EXPECT_EQ(loop.readKey(false), std::nullopt);
+  EXPECT_EQ(io.log, "<give><take>[repaint]");
+
+  io.log.clear();
+  io.pending.stop = true;
+  io.pending.continuesAtStop = 2;
+  io.pending.continues = 2;
+  io.signalsAtGive = TerminalIo::Signals{};
+  io.signalsAtGive->continued = true;
+  io.signalsAtGive->continues = 3;
+  io.signalsAtGive->continuesAtStop = 2;
+  EXPECT_EQ(loop.readKey(false), std::nullopt);
+  EXPECT_EQ(io.log, "<give><take>[repaint]") << "continued while the terminal was given back";
+
+  io.log.clear();
+  io.pending.continues = 3;
+  io.pending.continuesAtStop = 2;
+  io.reads.push_back({"\x1a"});
+  io.signalsAtGive = TerminalIo::Signals{};
+  io.signalsAtGive->continued = true;
+  io.signalsAtGive->continues = 4;
+  io.signalsAtGive->continuesAtStop = 2;
+  EXPECT_EQ(loop.takeInterruption(), Interruption::None);
+  EXPECT_EQ(io.log, "<give><take>[repaint]") << "typed Ctrl+Z, then a continue";
+}
+
+// A write that fails for another reason than the reader being gone ends the
+// run once, with its line, and nothing is written after it; a reader that
+// is gone ends nothing.
+TEST_F(TerminalLoopTest, AFailedWriteEndsTheRunOnce) {
+  io.outputGone = true;
+  loop.present(screenOf('A'), CursorShape::Hidden);
+  EXPECT_EQ(loop.outputFailure(), std::nullopt);
+  loop.present(screenOf('B'), CursorShape::Hidden);
+  EXPECT_EQ(io.log, "<refused><refused>");
+
+  io.log.clear();
+  io.failure = "No space left on device";
+  const std::vector<std::string> line{"hiscat: standard output: No space left on device"};
+  try {
+    loop.present(screenOf('C'), CursorShape::Hidden);
+    ADD_FAILURE() << "no ending";
+  } catch (const ProgramExit& exit) {
+    EXPECT_EQ(exit.status, ExitFailed);
+    EXPECT_EQ(exit.errorLines, line);
+  }
+  EXPECT_EQ(loop.outputFailure(), line.front());
+  io.outputGone = false;
+  loop.present(screenOf('D'), CursorShape::Hidden);
+  loop.bell();
+  loop.restore();
+  EXPECT_EQ(io.log, "<refused><give>");
 }
 
 }  // namespace
