@@ -42,8 +42,7 @@ namespace hiscat {
 // (a name with characters the code page lacks); the file is opened by the
 // tail as given.
 [[noreturn]] void runProgram(Console& console, FileOpener& files, std::string_view rawTail);
-[[noreturn]] void runProgram(Console& console, FileOpener& files, std::string_view rawTail,
-                             std::string_view shownTail);
+[[noreturn]] void runProgram(Console& console, FileOpener& files, std::string_view rawTail, std::string_view shownTail);
 // The run of a parsed command line; its tail is commandLine.tail, shown as
 // shownTail.
 [[noreturn]] void runProgram(Console& console, FileOpener& files, const CommandLine& commandLine,
@@ -52,7 +51,7 @@ namespace hiscat {
 std::string commandTail(std::string_view rawTail);
 // The program's arguments joined by single blanks.
 std::string joinArguments(int argc, const char* const* argv);
-// The build's version ("2.1"), and the line --version prints.
+// The build's version ("2.2"), and the line --version prints.
 std::string_view programVersion();
 std::string versionLine();
 

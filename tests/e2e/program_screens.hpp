@@ -23,7 +23,7 @@ inline ScreenPicture helpScreen(int rows = 25, int columns = 80) {
           R"()",
           R"()",
           R"(  ╔══════════════════════════════════════════════╗)",
-          R"(  ║ HISCAT 2.1                                   ║)",
+          R"(  ║ HISCAT 2.2                                   ║)",
           R"(  ║                                              ║)",
           R"(  ║      histogram and scatter plot viewer       ║)",
           R"(  ║──────────────────────────────────────────────║)",
@@ -176,8 +176,7 @@ inline HistogramModel histogramModel(const Column& column) {
   }
   HistogramModel model;
   for (float v : column) {
-    auto scaled = static_cast<float>((static_cast<long double>(v) - lo) /
-                                     (static_cast<long double>(hi) - lo) * 10.0L);
+    auto scaled = static_cast<float>((static_cast<long double>(v) - lo) / (static_cast<long double>(hi) - lo) * 10.0L);
     int bin = scaled >= 9 ? 9 : static_cast<int>(std::floor(scaled));
     ++model.counts[static_cast<std::size_t>(bin)];
     for (int k = 1; k <= 9; ++k) {
@@ -240,7 +239,8 @@ inline Column lnColumn(const Column& c) {
 }
 inline Column powerColumn(const Column& c, float exponent) {
   Column out;
-  for (float v : c) out.push_back(static_cast<float>(std::pow(static_cast<long double>(v), static_cast<long double>(exponent))));
+  for (float v : c)
+    out.push_back(static_cast<float>(std::pow(static_cast<long double>(v), static_cast<long double>(exponent))));
   return out;
 }
 

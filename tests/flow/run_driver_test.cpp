@@ -64,9 +64,13 @@ class RunDriver : public ::testing::Test {
 
 // The help screen, whole, rows 1 to 19.
 const char* const HelpRows[] = {
-    "", "", "", "", "",
+    "",
+    "",
+    "",
+    "",
+    "",
     "  ╔══════════════════════════════════════════════╗",
-    "  ║ HISCAT 2.1          free software, no rights ║",
+    "  ║ HISCAT 2.2          free software, no rights ║",
     "  ║                                              ║",
     "  ║      histogram and scatter plot viewer       ║",
     "  ║──────────────────────────────────────────────║",
@@ -77,7 +81,8 @@ const char* const HelpRows[] = {
     "  ║                                              ║",
     "  ║ x or y can be transformed: log, ln, x^a, y^b ║",
     "  ╚══════════════════════════════════════════════╝",
-    "", "",
+    "",
+    "",
 };
 
 void expectHelpScreen(const Screen& screen) {
@@ -140,10 +145,11 @@ TEST_F(RunDriver, PlotMenuShowsAgainForOtherAnswers) {
   run("DATA.TXT");
   // Redrawn from a clear screen: the answers are gone.
   EXPECT_EQ(screenText(console.screen(), 16, 16), "                ║      ?                                      ║");
-  EXPECT_EQ(screenText(console.screen(), 17, 24), "                ║                                             ║\n"
-                                                  "                ║                                             ║\n"
-                                                  "                ║                                             ║\n"
-                                                  "                ╚═════════════════════════════════════════════╝\n\n\n\n");
+  EXPECT_EQ(screenText(console.screen(), 17, 24),
+            "                ║                                             ║\n"
+            "                ║                                             ║\n"
+            "                ║                                             ║\n"
+            "                ╚═════════════════════════════════════════════╝\n\n\n\n");
 }
 
 TEST_F(RunDriver, MissingFileIsReportedBelowTheMenu) {

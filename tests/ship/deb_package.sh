@@ -68,7 +68,7 @@ else
 fi
 
 shown=$("$screen" --program "$root/usr/bin/hiscat" --status --trim -- -h)
-for text in 'HISCAT 2.1' 'syntax: HISCAT [[path\]filename] [/?|-h]' 'max column size is 1500 rows' '[exit status 0]'; do
+for text in 'HISCAT 2.2' 'syntax: HISCAT [[path\]filename] [/?|-h]' 'max column size is 1500 rows' '[exit status 0]'; do
   grep -qF "$text" <<<"$shown" || { echo "$shown"; fail "the installed hiscat -h does not show: $text"; }
 done
 echo "package $(basename "$deb"): Depends: $depends"
