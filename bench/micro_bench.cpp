@@ -9,11 +9,11 @@
 #include <string>
 
 #include "base/number_text.hpp"
-#include "term/render.hpp"
 #include "data/loader.hpp"
 #include "plot/plots.hpp"
 #include "support/memory_files.hpp"
 #include "support/virtual_terminal.hpp"
+#include "term/render.hpp"
 
 namespace {
 
@@ -50,8 +50,8 @@ void FormatSingle(benchmark::State& bench) {
 BENCHMARK(FormatSingle);
 
 void ParseNumber(benchmark::State& bench, NumberRules rules) {
-  const std::array<std::string_view, 8> texts = {"0", "1500", "-3.25", ".1", "123456.7", "1.234568E+07", "-4.5D-12",
-                                                 "47.9"};
+  const std::array<std::string_view, 8> texts = {"0",        "1500",         "-3.25",    ".1",
+                                                 "123456.7", "1.234568E+07", "-4.5D-12", "47.9"};
   std::size_t i = 0;
   for (auto _ : bench) {
     auto value = parseNumber(texts[i++ % texts.size()], rules);

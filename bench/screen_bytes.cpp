@@ -13,13 +13,13 @@
 #include <string>
 #include <utility>
 
-#include "console/console.hpp"
 #include "base/failure.hpp"
-#include "term/key_decoder.hpp"
-#include "term/render.hpp"
+#include "console/console.hpp"
 #include "flow/run_driver.hpp"
 #include "posix/posix_file.hpp"
 #include "support/least_bytes.hpp"
+#include "term/key_decoder.hpp"
+#include "term/render.hpp"
 
 namespace {
 

@@ -30,8 +30,7 @@ inline bool inFailureTable(FailureNumber number) {
     case FailureNumber::TypeMismatch:
     case FailureNumber::StringTooLong:
     case FailureNumber::FileNotFound:
-    case FailureNumber::InputPastEndOfFile:
-      return true;
+    case FailureNumber::InputPastEndOfFile: return true;
   }
   return false;
 }

@@ -18,12 +18,12 @@
 #include <vector>
 
 #include "console/console.hpp"
-#include "term/cp437.hpp"
-#include "term/key_decoder.hpp"
 #include "console/line_editor.hpp"
-#include "term/render.hpp"
 #include "fuzz_checks.hpp"
 #include "render_checks.hpp"
+#include "term/cp437.hpp"
+#include "term/key_decoder.hpp"
+#include "term/render.hpp"
 
 namespace {
 
@@ -45,8 +45,7 @@ void drain(KeyDecoder& decoder, Keys& keys) {
 
 // Feeds the bytes in reads of `chunk` bytes, `gap` apart; before each read
 // the escape timeout strikes if it is due. The input always ends in one.
-Keys decode(hiscat::InputEncoding encoding, std::string_view bytes, std::size_t chunk,
-            std::chrono::milliseconds gap) {
+Keys decode(hiscat::InputEncoding encoding, std::string_view bytes, std::size_t chunk, std::chrono::milliseconds gap) {
   KeyDecoder decoder(encoding);
   Keys keys;
   KeyDecoder::Clock::time_point now{};

@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/console.hpp"
 #include "base/number_text.hpp"
+#include "console/console.hpp"
 #include "data/loader.hpp"
 #include "fuzz_checks.hpp"
 #include "plot/plots.hpp"
@@ -37,8 +37,7 @@ struct Outcome {
   std::optional<FailureNumber> failure;
 };
 
-Outcome load(const std::string& bytes, PlotKind kind, std::size_t blockSize,
-             const hiscat::ReadOptions& options = {}) {
+Outcome load(const std::string& bytes, PlotKind kind, std::size_t blockSize, const hiscat::ReadOptions& options = {}) {
   hiscat::testing::MemoryFiles files(blockSize);
   files.add("F", bytes);
   Outcome outcome;
@@ -53,11 +52,10 @@ Outcome load(const std::string& bytes, PlotKind kind, std::size_t blockSize,
             "the loader fails only with its own failures");
   }
   const hiscat::DataSet& data = outcome.state->data;
-  const int limit = options.rowLimit == hiscat::ReadOptions::AllRows ? hiscat::MostRowsHeld
-                                                                     : static_cast<int>(options.rowLimit);
+  const int limit =
+      options.rowLimit == hiscat::ReadOptions::AllRows ? hiscat::MostRowsHeld : static_cast<int>(options.rowLimit);
   require(data.rowCount >= 0 && data.rowCount <= limit, "rowCount is 0 to the limit");
-  require(data.overLimit == 0 || (data.overLimit == 1 && data.rowCount == limit),
-          "overLimit is 1 only at the limit");
+  require(data.overLimit == 0 || (data.overLimit == 1 && data.rowCount == limit), "overLimit is 1 only at the limit");
   require(outcome.state->lineText.size() <= 32767, "a line is at most 32767 bytes");
   return outcome;
 }
@@ -233,8 +231,7 @@ hiscat::ReadOptions everyRow(hiscat::ReadOptions options = {}) {
 void requireSameLoad(const Outcome& a, const Outcome& b, const char* what) {
   require(a.failure == b.failure, what);
   if (a.failure) return;
-  require(a.state->data.rowCount == b.state->data.rowCount && a.state->data.overLimit == b.state->data.overLimit,
-          what);
+  require(a.state->data.rowCount == b.state->data.rowCount && a.state->data.overLimit == b.state->data.overLimit, what);
   require(sameColumn(a.state->data.xColumn, b.state->data.xColumn, a.state->data.rowCount), what);
 }
 
@@ -287,9 +284,9 @@ void plot(hiscat::RunState& state, PlotKind kind, std::size_t choice) {
     // The scripted keys ran out.
   }
   const hiscat::Screen& screen = console.screen();
-  require(screen.cursorRow() >= 1 && screen.cursorRow() <= 25 && screen.cursorColumn() >= 1 &&
-              screen.cursorColumn() <= 81,
-          "the cursor stays on the screen");
+  require(
+      screen.cursorRow() >= 1 && screen.cursorRow() <= 25 && screen.cursorColumn() >= 1 && screen.cursorColumn() <= 81,
+      "the cursor stays on the screen");
 }
 
 }  // namespace

@@ -13,10 +13,10 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz_checks.hpp"
 #include "term/cp437.hpp"
 #include "term/render.hpp"
 #include "term/screen.hpp"
-#include "fuzz_checks.hpp"
 
 namespace hiscat::fuzz {
 
@@ -127,9 +127,7 @@ class TerminalModel {
         require(parameters.find_first_not_of("0123456789;") == std::string::npos, "colours are plain SGR parameters");
         penColours(parameters);
         break;
-      case 'X':
-        erase(number(parameters, 1), wanted);
-        break;
+      case 'X': erase(number(parameters, 1), wanted); break;
       case 'J':
         require(parameters == "2" && background_ == -1, "only the whole window is cleared, in the default colours");
         std::fill(std::begin(cells_), std::end(cells_), pack(false, " "));
@@ -138,8 +136,7 @@ class TerminalModel {
         require(intermediates == " " && (parameters == "1" || parameters == "3"), "block or underline cursor");
         shape_ = parameters == "1" ? CursorShape::Block : CursorShape::Underline;
         break;
-      default:
-        broken("an unexpected control sequence");
+      default: broken("an unexpected control sequence");
     }
   }
 

@@ -8,10 +8,10 @@
 #include <string_view>
 
 #include "base/failure.hpp"
-#include "term/render.hpp"
-#include "term/screen.hpp"
 #include "fuzz_checks.hpp"
 #include "render_checks.hpp"
+#include "term/render.hpp"
+#include "term/screen.hpp"
 
 namespace {
 

@@ -10,18 +10,18 @@
 #include <string>
 #include <utility>
 
-#include "console/console.hpp"
-#include "term/cp437.hpp"
 #include "base/failure.hpp"
 #include "base/limits.hpp"
-#include "posix/character_locale.hpp"
-#include "posix/error_stream.hpp"
-#include "posix/posix_terminal.hpp"
-#include "posix/posix_file.hpp"
-#include "posix/standard_input.hpp"
-#include "posix/standard_descriptors.hpp"
+#include "console/console.hpp"
 #include "flow/command_line.hpp"
 #include "flow/run_driver.hpp"
+#include "posix/character_locale.hpp"
+#include "posix/error_stream.hpp"
+#include "posix/posix_file.hpp"
+#include "posix/posix_terminal.hpp"
+#include "posix/standard_descriptors.hpp"
+#include "posix/standard_input.hpp"
+#include "term/cp437.hpp"
 
 namespace {
 

@@ -161,8 +161,7 @@ bool busy(pid_t pid) {
 // waits for a key or ends, so then the terminal shows a whole screen.
 void settle(PtySession& session, milliseconds quiet) {
   const std::size_t before = session.output().size();
-  session.waitFor([&] { return session.output().size() != before; },
-                  std::max(quiet, milliseconds(2000)));
+  session.waitFor([&] { return session.output().size() != before; }, std::max(quiet, milliseconds(2000)));
   const auto giveUp = std::chrono::steady_clock::now() + hiscat::e2e::defaultDeadline();
   for (;;) {
     const std::size_t seen = session.output().size();

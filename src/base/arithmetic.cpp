@@ -69,9 +69,7 @@ Extended power(Extended base, Extended exponent) {
   return checkedResult(std::pow(base, exponent));
 }
 
-std::int16_t addInteger(std::int16_t a, std::int16_t b) {
-  return checkedInteger(std::int32_t{a} + std::int32_t{b});
-}
+std::int16_t addInteger(std::int16_t a, std::int16_t b) { return checkedInteger(std::int32_t{a} + std::int32_t{b}); }
 
 std::int16_t subtractInteger(std::int16_t a, std::int16_t b) {
   return checkedInteger(std::int32_t{a} - std::int32_t{b});

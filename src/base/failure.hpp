@@ -48,10 +48,10 @@ class Failure : public std::exception {
 
 // The process's exit statuses.
 enum ExitStatus : int {
-  ExitEnded = 0,          // the help screen, the closing screen, the break key, the end of input
-  ExitRefused = 1,        // a usage error, or the terminal is too small
-  ExitFailed = 2,         // the failure trap
-  ExitInternalFault = 70, // a fault of the program itself
+  ExitEnded = 0,           // the help screen, the closing screen, the break key, the end of input
+  ExitRefused = 1,         // a usage error, or the terminal is too small
+  ExitFailed = 2,          // the failure trap
+  ExitInternalFault = 70,  // a fault of the program itself
 };
 
 // Not a failure: the process is to end now with this status, after the

@@ -339,7 +339,8 @@ DecimalNumber scanDecimal(NumberScanner& scanner, int c) {
     for (; isDigit(c); c = scanner.peek()) {
       scanner.take();
       afterPoint(c - '0');
-      for (int digit = scanner.takeFollowingDigit(); digit >= 0; digit = scanner.takeFollowingDigit()) afterPoint(digit);
+      for (int digit = scanner.takeFollowingDigit(); digit >= 0; digit = scanner.takeFollowingDigit())
+        afterPoint(digit);
     }
   }
   number.digits = digits;
@@ -402,9 +403,9 @@ void checkSuffix(NumberScanner& scanner, const DecimalNumber& number) {
 }
 
 // Every power of ten up to 10^22 is exact in a double (5^22 < 2^53).
-constexpr std::array<double, 23> ExactPowersOfTen{
-    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr std::array<double, 23> ExactPowersOfTen{1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                  1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 constexpr std::uint64_t ExactIntegerLimit = std::uint64_t{1} << 53;
 // The shortcut below needs each double operation rounded once, straight to
 // double; with wider intermediates it could round twice.

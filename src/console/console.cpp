@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "base/failure.hpp"
-#include "console/line_editor.hpp"
 #include "base/number_text.hpp"
+#include "console/line_editor.hpp"
 #include "console/text_answer.hpp"
 
 namespace hiscat {

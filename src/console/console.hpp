@@ -15,8 +15,8 @@ namespace hiscat {
 enum class FieldKind { Text, Number };
 
 struct FieldAnswer {
-  std::string text;    // FieldKind::Text
-  float number = 0.0f; // FieldKind::Number
+  std::string text;     // FieldKind::Text
+  float number = 0.0f;  // FieldKind::Number
 };
 
 class Console {

@@ -6,16 +6,13 @@ namespace hiscat {
 
 namespace {
 
-bool isWordCharacter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-}
+bool isWordCharacter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
 
 }  // namespace
 
 LineEditor::Outcome LineEditor::put(std::string_view characters) {
-  const std::size_t length = insertMode_
-                                 ? text_.size() + characters.size()
-                                 : std::max(text_.size(), position_ + characters.size());
+  const std::size_t length =
+      insertMode_ ? text_.size() + characters.size() : std::max(text_.size(), position_ + characters.size());
   if (length > MaxLength) return Outcome::Bell;
   if (insertMode_) {
     text_.insert(position_, characters);
@@ -56,9 +53,7 @@ LineEditor::Outcome LineEditor::apply(KeyEvent key) {
       if (position_ < text_.size()) text_.erase(position_, 1);
       return Outcome::Continue;
 
-    case Key::Insert:
-      insertMode_ = !insertMode_;
-      return Outcome::Continue;
+    case Key::Insert: insertMode_ = !insertMode_; return Outcome::Continue;
 
     case Key::Tab: {
       const std::size_t blanks = 8 - position_ % 8;
@@ -70,8 +65,7 @@ LineEditor::Outcome LineEditor::apply(KeyEvent key) {
     // Decided by the terminal loop before any answer sees a key.
     case Key::Suspend:
     case Key::Break:
-    case Key::EndOfInput:
-      return Outcome::Continue;
+    case Key::EndOfInput: return Outcome::Continue;
 
     // The moving and clearing keys leave insert mode before they act.
     case Key::Left:
@@ -111,19 +105,14 @@ LineEditor::Outcome LineEditor::apply(KeyEvent key) {
       text_.clear();
       position_ = 0;
       return Outcome::Continue;
-    case Key::Enter:
-      insertMode_ = false;
-      return Outcome::Accept;
-    case Key::CtrlEnter:
-      insertMode_ = false;
-      return Outcome::Continue;
+    case Key::Enter: insertMode_ = false; return Outcome::Accept;
+    case Key::CtrlEnter: insertMode_ = false; return Outcome::Continue;
     case Key::Up:
     case Key::Down:
     case Key::PageUp:
     case Key::PageDown:
     // Every key the terminal could not name.
-    case Key::Unknown:
-      return Outcome::Bell;
+    case Key::Unknown: return Outcome::Bell;
   }
   return Outcome::Bell;
 }

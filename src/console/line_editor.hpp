@@ -16,9 +16,9 @@ class LineEditor {
   static constexpr std::size_t MaxLength = 255;
 
   enum class Outcome {
-    Continue,    // the key was taken (or does nothing); keep typing
-    Accept,      // Enter: the line is complete
-    Bell,        // the key is refused; the line is unchanged
+    Continue,  // the key was taken (or does nothing); keep typing
+    Accept,    // Enter: the line is complete
+    Bell,      // the key is refused; the line is unchanged
   };
 
   // One key as the decoder names it: every Key::Character is typed. The

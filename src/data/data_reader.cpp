@@ -64,8 +64,8 @@ constexpr Word zeroBytes(Word word) { return ~(((word & ~HighBits) + ~HighBits) 
 
 // Whether each of the eight bytes is one of a, b and c.
 constexpr bool allOf(Word word, int a, int b, int c) {
-  const Word within = zeroBytes(word ^ (Ones * static_cast<Word>(a))) | zeroBytes(word ^ (Ones * static_cast<Word>(b))) |
-                      zeroBytes(word ^ (Ones * static_cast<Word>(c)));
+  const Word within = zeroBytes(word ^ (Ones * static_cast<Word>(a))) |
+                      zeroBytes(word ^ (Ones * static_cast<Word>(b))) | zeroBytes(word ^ (Ones * static_cast<Word>(c)));
   return within == HighBits;
 }
 
@@ -100,9 +100,7 @@ const char* pastRun(const char* at, const char* end, int a, int b, int c) {
 // marks bytes after it); the words are in the data's order on a
 // little-endian machine.
 constexpr bool WordsInDataOrder = std::endian::native == std::endian::little;
-constexpr Word bytesBelow(Word word, int limit) {
-  return (word - Ones * static_cast<Word>(limit)) & ~word & HighBits;
-}
+constexpr Word bytesBelow(Word word, int limit) { return (word - Ones * static_cast<Word>(limit)) & ~word & HighBits; }
 // The high bit of each byte that equals the byte given.
 constexpr Word bytesEqual(Word word, int byte) { return zeroBytes(word ^ (Ones * static_cast<Word>(byte))); }
 
@@ -265,8 +263,8 @@ int DataReader::lookPastBlanks(bool takeLineEnds) {
     if (position_ == block_.size() && !nextBlock()) return -1;
     const char* const start = block_.data();
     const std::size_t room = std::min(block_.size() - position_, MaxTextLength + 1 - looked);
-    const std::size_t runEnd = static_cast<std::size_t>(
-        pastRun(start + position_, start + position_ + room, 0, Blank, Tab) - start);
+    const std::size_t runEnd =
+        static_cast<std::size_t>(pastRun(start + position_, start + position_ + room, 0, Blank, Tab) - start);
     if (runEnd != position_) {
       looked += runEnd - position_;
       position_ = runEnd;
@@ -371,22 +369,16 @@ std::string_view DataReader::nextField() {
       position_ = end;
     }
     switch (byte = peek()) {
-      case -1:
-        return finishText();
-      case Comma:
-        skip();
-        return finishText();
+      case -1: return finishText();
+      case Comma: skip(); return finishText();
       case Blank:
       case Tab:
         skip();
         skipAfterBlank();
         return finishText();
       case CarriageReturn:
-      case LineFeed:
-        takeLineEnd(byte);
-        return finishText();
-      default:
-        continue;  // more text after NULs or in the next block
+      case LineFeed: takeLineEnd(byte); return finishText();
+      default: continue;  // more text after NULs or in the next block
     }
   }
 }

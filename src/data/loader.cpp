@@ -325,8 +325,7 @@ void checkColumnsFit(const ReadOptions& options, PlotKind kind) {
 
 }  // namespace
 
-void countRows(ByteSource& file, DataSet& data, std::string& lineText, DataNotes* notes,
-               const ReadOptions& options) {
+void countRows(ByteSource& file, DataSet& data, std::string& lineText, DataNotes* notes, const ReadOptions& options) {
   DataReader in(file);
   data.rowCount = 0;
   data.overLimit = 0;

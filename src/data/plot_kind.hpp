@@ -34,9 +34,7 @@ inline constexpr auto PlotKinds = std::to_array<PlotKindInfo>({
     {PlotKind::Scatter, 2, 2, "scatter plot", "scatter plot"},
 });
 
-constexpr const PlotKindInfo& plotKindInfo(PlotKind kind) {
-  return PlotKinds[static_cast<std::size_t>(kind)];
-}
+constexpr const PlotKindInfo& plotKindInfo(PlotKind kind) { return PlotKinds[static_cast<std::size_t>(kind)]; }
 // The axes the kind plots, in order: x, or x and y.
 constexpr std::span<const Axis> axesOf(PlotKind kind) {
   return std::span<const Axis>(Axes).first(static_cast<std::size_t>(plotKindInfo(kind).axisCount));

@@ -119,11 +119,10 @@ class Parser {
       }
       case OptionId::Delimiter:
         line.reading.delimiter = delimiterNamed(value);
-        if (!line.reading.delimiter) fail(written + ": the delimiter is one character (\\t for a tab), not part of a number");
+        if (!line.reading.delimiter)
+          fail(written + ": the delimiter is one character (\\t for a tab), not part of a number");
         return;
-      case OptionId::Header:
-        line.reading.header = true;
-        return;
+      case OptionId::Header: line.reading.header = true; return;
       case OptionId::Rows:
         if (value == "all") {
           line.reading.rowLimit = ReadOptions::AllRows;
@@ -133,12 +132,8 @@ class Parser {
           fail(written + ": the rows are a number from 1 or all");
         }
         return;
-      case OptionId::Help:
-        line.help = true;
-        return;
-      case OptionId::Version:
-        line.version = true;
-        return;
+      case OptionId::Help: line.help = true; return;
+      case OptionId::Version: line.version = true; return;
     }
   }
 

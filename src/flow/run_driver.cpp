@@ -7,9 +7,9 @@
 #include "base/limits.hpp"
 #include "console/menu.hpp"
 #include "data/loader.hpp"
+#include "flow/break_checked_files.hpp"
 #include "flow/command_line.hpp"
 #include "flow/run_report.hpp"
-#include "flow/break_checked_files.hpp"
 #include "plot/plots.hpp"
 #include "transform/axis_transform.hpp"
 
@@ -56,9 +56,7 @@ std::string joinArguments(int argc, const char* const* argv) {
 
 std::string versionLine() { return "hiscat " + std::string(programVersion()); }
 
-void endProgram(int status, std::vector<std::string> errorLines) {
-  throw ProgramExit{status, std::move(errorLines)};
-}
+void endProgram(int status, std::vector<std::string> errorLines) { throw ProgramExit{status, std::move(errorLines)}; }
 
 void runProgram(Console& console, FileOpener& files, std::string_view rawTail) {
   runProgram(console, files, rawTail, rawTail);

@@ -42,8 +42,7 @@ std::string bracketed(FailureNumber number) { return " (" + std::string(failureM
 std::string linePlace(int line) { return line > 0 ? "line " + std::to_string(line) + ": " : std::string(); }
 
 // What reading the data could not do.
-std::string loadingWords(FailureNumber number, std::string_view detail, const RunState& state,
-                         PlotKind kind) {
+std::string loadingWords(FailureNumber number, std::string_view detail, const RunState& state, PlotKind kind) {
   const ReadPlace& reading = state.dataNotes.reading;
   const std::string place = linePlace(reading.line);
   const std::string field = reading.countingPass ? std::string() : shortened(reading.text);
@@ -95,10 +94,9 @@ std::string plottingWords(FailureNumber number, const RunState& state, PlotKind 
     const ValueRange& range = plottedRange(state, axis);
     if (range.min != range.max) continue;
     const char letter = axisLetter(axis);
-    const std::string needs =
-        ": a " + std::string(info.name) + " needs " +
-        (info.axisCount > 1 ? std::string(1, letter) + " values" : std::string("values")) + " that differ" +
-        bracketed(number);
+    const std::string needs = ": a " + std::string(info.name) + " needs " +
+                              (info.axisCount > 1 ? std::string(1, letter) + " values" : std::string("values")) +
+                              " that differ" + bracketed(number);
     if (rows == 1) return "the file holds one row" + needs;
     const std::string& applied = appliedTransform(state.step, axis);
     return "all " + std::to_string(rows) + ' ' + letter + " values are " + formatSingleBare(range.min) +
@@ -111,8 +109,7 @@ std::string plottingWords(FailureNumber number, const RunState& state, PlotKind 
 std::string transformingWords(FailureNumber number, const RunState& state) {
   const RunStep& step = state.step;
   const int row = step.row;
-  if (row < 1 || row > state.data.rowCount)
-    return step.transform + ": the transform failed" + bracketed(number);
+  if (row < 1 || row > state.data.rowCount) return step.transform + ": the transform failed" + bracketed(number);
   // The failing row was not stored: it still holds the value before the transform.
   const std::string value = formatSingleBare(columnOf(state.data, step.axis)[row]);
   if (step.kind == AxisTransform::Kind::Power && number == FailureNumber::Overflow) {
@@ -137,11 +134,10 @@ std::string answeringWords(const RunState& state, PlotKind kind, const std::stri
 std::string noteWords(const DataNote& note, PlotKind kind) {
   const std::string place = linePlace(note.line);
   const PlotKindInfo& info = plotKindInfo(kind);
-  const std::string reads = "a " + std::string(info.name) + " reads " + std::string(numberWord(info.columnsPerRow)) +
-                            " a row";
+  const std::string reads =
+      "a " + std::string(info.name) + " reads " + std::string(numberWord(info.columnsPerRow)) + " a row";
   switch (note.kind) {
-    case DataNote::Kind::NoNumber:
-      return place + quoted(note.text) + " holds no number and was read as 0";
+    case DataNote::Kind::NoNumber: return place + quoted(note.text) + " holds no number and was read as 0";
     case DataNote::Kind::TextAfterNumber:
       return place + "the text after the number in " + quoted(note.text) + " was ignored";
     case DataNote::Kind::RowsAfterBlankLine:
@@ -150,16 +146,14 @@ std::string noteWords(const DataNote& note, PlotKind kind) {
     case DataNote::Kind::RowsPastLimit:
       return place + "not read, nor any line after it: only the first " + std::to_string(note.detail) +
              " rows are read";
-    case DataNote::Kind::FieldsOnLine:
-      return place + counted(note.detail, "number") + ", and " + reads;
+    case DataNote::Kind::FieldsOnLine: return place + counted(note.detail, "number") + ", and " + reads;
     case DataNote::Kind::RowsNotReached:
       return place + "not read, nor any line after it: the numbers for the " + counted(note.detail, "row") +
              " were all read before it";
     case DataNote::Kind::FieldsLeftOnLine:
       return place + "only " + counted(note.detail, "number") + " of this line " + (note.detail == 1 ? "was" : "were") +
              " read; the rest was not";
-    case DataNote::Kind::HeaderReadAsZero:
-      return place + quoted(note.text) + " read as 0 (a header? -H leaves it out)";
+    case DataNote::Kind::HeaderReadAsZero: return place + quoted(note.text) + " read as 0 (a header? -H leaves it out)";
     case DataNote::Kind::HeaderLeftOut:
       return place + quoted(note.text) + " holds no number and was left out (a header? -H says so)";
     case DataNote::Kind::NoField:
@@ -178,13 +172,10 @@ std::string failureLine(FailureNumber number, std::string_view detail, const Run
   const std::string file = ProgramPrefix + std::string(name) + ": ";
   if (number == FailureNumber::OutOfMemory) return file + "no memory left" + bracketed(number);
   switch (state.step.stage) {
-    case RunStep::Stage::Loading:
-      return file + loadingWords(number, detail, state, kind);
+    case RunStep::Stage::Loading: return file + loadingWords(number, detail, state, kind);
     case RunStep::Stage::Answering: return answeringWords(state, kind, file);
-    case RunStep::Stage::Transforming:
-      return ProgramPrefix + transformingWords(number, state);
-    case RunStep::Stage::Plotting:
-      return file + plottingWords(number, state, kind);
+    case RunStep::Stage::Transforming: return ProgramPrefix + transformingWords(number, state);
+    case RunStep::Stage::Plotting: return file + plottingWords(number, state, kind);
   }
   return file + "the run failed" + bracketed(number);
 }

@@ -2,8 +2,8 @@
 #include <utility>
 
 #include "base/arithmetic.hpp"
-#include "data/data_set.hpp"
 #include "console/frames.hpp"
+#include "data/data_set.hpp"
 #include "plot/plots.hpp"
 
 namespace hiscat {
@@ -17,8 +17,24 @@ constexpr std::int16_t BarSpan = 17;
 // The columns shared by neighbouring bars, each filled from the top row of
 // the named bin down to the bottom row: the upper of the two tops wins.
 constexpr std::array<std::pair<int, int>, 18> SideRuns{{
-    {1, 8}, {2, 8}, {2, 13}, {3, 13}, {3, 18}, {4, 18}, {4, 23}, {5, 23}, {5, 28},
-    {6, 28}, {6, 33}, {7, 33}, {7, 38}, {8, 38}, {8, 43}, {9, 43}, {9, 48}, {10, 48},
+    {1, 8},
+    {2, 8},
+    {2, 13},
+    {3, 13},
+    {3, 18},
+    {4, 18},
+    {4, 23},
+    {5, 23},
+    {5, 28},
+    {6, 28},
+    {6, 33},
+    {7, 33},
+    {7, 38},
+    {8, 38},
+    {8, 43},
+    {9, 43},
+    {9, 48},
+    {10, 48},
 }};
 
 // Every value of the column becomes 0 to 10 between the range's ends. All

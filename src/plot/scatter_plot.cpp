@@ -1,6 +1,6 @@
 #include "base/arithmetic.hpp"
-#include "data/data_set.hpp"
 #include "console/frames.hpp"
+#include "data/data_set.hpp"
 #include "plot/plots.hpp"
 
 namespace hiscat {

@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <cstring>
 
-#include "term/cp437.hpp"
 #include "base/failure.hpp"
+#include "term/cp437.hpp"
 
 namespace hiscat {
 

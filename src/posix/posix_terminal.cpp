@@ -271,12 +271,12 @@ class PosixTerminal::State final : public TerminalIo {
 
   int inputFd;
   int outputFd;
-  int writeFd;           // the output, opened again without blocking where it can be
+  int writeFd;  // the output, opened again without blocking where it can be
   bool ownWriteFd = false;
   FrameScheduler frames;
   bool escapes;
   InputEncoding encoding;
-  bool utf8;     // the locale's text is UTF-8
+  bool utf8;           // the locale's text is UTF-8
   int writeError = 0;  // the last write's error, when the output was gone
   std::unique_ptr<const std::string> endingLines;
   bool endingHandlersSet = false;  // the ending signals are ours
@@ -296,9 +296,7 @@ namespace {
 // Takes a flag a handler set. Looked at before it is exchanged, because the
 // break check runs on every console call and a plain load costs far less
 // than a locked exchange.
-bool takeFlag(std::atomic<bool>& flag) {
-  return flag.load(std::memory_order_relaxed) && flag.exchange(false);
-}
+bool takeFlag(std::atomic<bool>& flag) { return flag.load(std::memory_order_relaxed) && flag.exchange(false); }
 
 }  // namespace
 
@@ -591,8 +589,7 @@ PosixTerminal::PosixTerminal(int inputFd, int outputFd, GlyphMode mode, ScreenFo
   struct stat input {};
   struct stat output {};
   const bool askTerminal = s.escapes && s.inputIsTerminal && ::fstat(inputFd, &input) == 0 &&
-                           ::fstat(outputFd, &output) == 0 && S_ISCHR(input.st_mode) &&
-                           input.st_rdev == output.st_rdev;
+                           ::fstat(outputFd, &output) == 0 && S_ISCHR(input.st_mode) && input.st_rdev == output.st_rdev;
   s.loop.emplace(s, s.frames, s.encoding, TerminalFacts{s.escapes, keyStops, askTerminal});
   // No keyboard at all: the first wait for a key meets the end of input.
   if (inputFd < 0) s.loop->endInput();

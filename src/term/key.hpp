@@ -10,7 +10,7 @@ enum class Key : std::uint8_t {
               // (the Ctrl+letters that are typed as characters among them)
   Enter,
   CtrlEnter,
-  CtrlT,      // does nothing, silently
+  CtrlT,  // does nothing, silently
   Tab,
   Backspace,
   Delete,

@@ -80,13 +80,13 @@ class KeyDecoder {
   InputEncoding encoding_;
   std::string partial_;  // an incomplete sequence at the head of input
   Discard discarding_ = Discard::None;
-  bool digitsOnly_ = false;  // the parameters dropped so far are all digits
-  std::deque<KeyEvent> ready_;   // complete keys not yet taken
+  bool digitsOnly_ = false;     // the parameters dropped so far are all digits
+  std::deque<KeyEvent> ready_;  // complete keys not yet taken
   Report report_ = Report::None;
   std::string reportText_;  // the report so far
   bool reportTooLong_ = false;
   std::deque<std::string> reports_;  // whole reports not yet taken
-  Clock::time_point lastInput_{};  // when the bytes of the pending prefix last came
+  Clock::time_point lastInput_{};    // when the bytes of the pending prefix last came
 };
 
 }  // namespace hiscat

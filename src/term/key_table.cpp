@@ -126,38 +126,38 @@ constexpr std::array Sequences = {
 // editing ones act as the key they stand for; the rest are typed, except
 // Ctrl+G and Ctrl+L (refused), Ctrl+T (nothing), Ctrl+C and Ctrl+Z.
 constexpr std::array<KeyEvent, 32> ControlKeys = {
-    key(Key::Unknown),           // 0   NUL
-    character(1),                // 1   Ctrl+A
-    ctrl(Key::CtrlLeft, 2),      // 2   Ctrl+B
-    key(Key::Break),             // 3   Ctrl+C
-    character(4),                // 4   Ctrl+D
-    ctrl(Key::CtrlEnd, 5),       // 5   Ctrl+E
-    ctrl(Key::CtrlRight, 6),     // 6   Ctrl+F
-    ctrl(Key::Unknown, 7),       // 7   Ctrl+G
-    key(Key::Backspace),         // 8   Ctrl+H
-    key(Key::Tab),               // 9   Ctrl+I
-    key(Key::Enter),             // 10  Ctrl+J: keypad Enter sends LF in some terminals
-    ctrl(Key::Home, 11),         // 11  Ctrl+K
-    ctrl(Key::Unknown, 12),      // 12  Ctrl+L
-    key(Key::Enter),             // 13  Ctrl+M
-    ctrl(Key::End, 14),          // 14  Ctrl+N
-    character(15),               // 15  Ctrl+O
-    character(16),               // 16  Ctrl+P
-    character(17),               // 17  Ctrl+Q
-    ctrl(Key::Insert, 18),       // 18  Ctrl+R
-    character(19),               // 19  Ctrl+S
-    ctrl(Key::CtrlT, 20),        // 20  Ctrl+T
-    ctrl(Key::Escape, 21),       // 21  Ctrl+U
-    character(22),               // 22  Ctrl+V
-    character(23),               // 23  Ctrl+W
-    character(24),               // 24  Ctrl+X
-    character(25),               // 25  Ctrl+Y
-    key(Key::Suspend),           // 26  Ctrl+Z
-    key(Key::Escape),            // 27  ESC, decoded apart
-    key(Key::Unknown),           // 28  Ctrl+backslash
-    key(Key::Unknown),           // 29  Ctrl+]
-    key(Key::Unknown),           // 30  Ctrl+^
-    key(Key::Unknown),           // 31  Ctrl+_
+    key(Key::Unknown),        // 0   NUL
+    character(1),             // 1   Ctrl+A
+    ctrl(Key::CtrlLeft, 2),   // 2   Ctrl+B
+    key(Key::Break),          // 3   Ctrl+C
+    character(4),             // 4   Ctrl+D
+    ctrl(Key::CtrlEnd, 5),    // 5   Ctrl+E
+    ctrl(Key::CtrlRight, 6),  // 6   Ctrl+F
+    ctrl(Key::Unknown, 7),    // 7   Ctrl+G
+    key(Key::Backspace),      // 8   Ctrl+H
+    key(Key::Tab),            // 9   Ctrl+I
+    key(Key::Enter),          // 10  Ctrl+J: keypad Enter sends LF in some terminals
+    ctrl(Key::Home, 11),      // 11  Ctrl+K
+    ctrl(Key::Unknown, 12),   // 12  Ctrl+L
+    key(Key::Enter),          // 13  Ctrl+M
+    ctrl(Key::End, 14),       // 14  Ctrl+N
+    character(15),            // 15  Ctrl+O
+    character(16),            // 16  Ctrl+P
+    character(17),            // 17  Ctrl+Q
+    ctrl(Key::Insert, 18),    // 18  Ctrl+R
+    character(19),            // 19  Ctrl+S
+    ctrl(Key::CtrlT, 20),     // 20  Ctrl+T
+    ctrl(Key::Escape, 21),    // 21  Ctrl+U
+    character(22),            // 22  Ctrl+V
+    character(23),            // 23  Ctrl+W
+    character(24),            // 24  Ctrl+X
+    character(25),            // 25  Ctrl+Y
+    key(Key::Suspend),        // 26  Ctrl+Z
+    key(Key::Escape),         // 27  ESC, decoded apart
+    key(Key::Unknown),        // 28  Ctrl+backslash
+    key(Key::Unknown),        // 29  Ctrl+]
+    key(Key::Unknown),        // 30  Ctrl+^
+    key(Key::Unknown),        // 31  Ctrl+_
 };
 
 }  // namespace

@@ -51,8 +51,8 @@ struct TerminalState {
   int column = 0;
   int foreground = -1;  // the pen in force; -1: not known
   int background = -1;
-  bool graphics = false;  // DEC special graphics in G0
-  bool visible = false;   // the cursor shown
+  bool graphics = false;             // DEC special graphics in G0
+  bool visible = false;              // the cursor shown
   std::optional<CursorShape> shape;  // the cursor shape last set, if any
 };
 

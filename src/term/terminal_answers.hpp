@@ -53,9 +53,7 @@ class TerminalAnswers {
   // first one), or nothing was told: the end resets the colour with OSC 112,
   // which also keeps a colour that follows the text's (xterm, alacritty).
   // Otherwise (st) the end sets the colour told.
-  bool resetsCursorColour() const {
-    return !cursorColour_ || !colourAfterReset_ || colourAfterReset_ == cursorColour_;
-  }
+  bool resetsCursorColour() const { return !cursorColour_ || !colourAfterReset_ || colourAfterReset_ == cursorColour_; }
   // The default foreground at start as the terminal wrote it.
   const std::optional<std::string>& foreground() const { return foreground_; }
   // Every answer is in, the cursor colour was not told and the foreground

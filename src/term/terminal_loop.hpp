@@ -34,8 +34,8 @@
 
 #include "term/frame_scheduler.hpp"
 #include "term/input_queue.hpp"
-#include "term/terminal_answers.hpp"
 #include "term/terminal.hpp"
+#include "term/terminal_answers.hpp"
 
 namespace hiscat {
 
@@ -106,8 +106,8 @@ class TerminalIo {
 };
 
 struct TerminalFacts {
-  bool escapes = true;    // the output gets escape sequences, not plain text
-  bool keyStops = false;  // a typed Ctrl+Z may stop the job: a job-control shell can continue it
+  bool escapes = true;       // the output gets escape sequences, not plain text
+  bool keyStops = false;     // a typed Ctrl+Z may stop the job: a job-control shell can continue it
   bool askTerminal = false;  // the keyboard is the terminal written to: it can be asked
 };
 
@@ -160,16 +160,16 @@ class TerminalLoop {
   FrameScheduler& frames_;
   InputQueue keys_;
   TerminalFacts facts_;
-  bool entered_ = false;        // escape bytes went out since the terminal was last given back
-  bool frameLost_ = false;      // a frame was cut short: the next one starts with a repaint
-  bool breakSignal_ = false;    // SIGINT came, not yet taken
+  bool entered_ = false;      // escape bytes went out since the terminal was last given back
+  bool frameLost_ = false;    // a frame was cut short: the next one starts with a repaint
+  bool breakSignal_ = false;  // SIGINT came, not yet taken
   bool stopSignal_ = false;
   bool continued_ = false;
   bool resized_ = false;
   bool hungUp_ = false;
   bool restored_ = false;
-  bool sending_ = false;        // inside send: a repaint asked for meanwhile waits for the next frame
-  bool relight_ = false;        // the answers ask for the picture drawn again
+  bool sending_ = false;  // inside send: a repaint asked for meanwhile waits for the next frame
+  bool relight_ = false;  // the answers ask for the picture drawn again
   std::optional<std::string> outputFailure_;
   bool failureTold_ = false;    // present has ended the run for it
   unsigned continuesSeen_ = 0;  // the SIGCONTs so far, as last taken

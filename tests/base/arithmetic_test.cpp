@@ -33,12 +33,26 @@ TEST(RoundToInteger, NearestWithTiesToEven) {
     int expected;
   };
   const Case cases[] = {
-      {2.5L, 2},     {3.5L, 4},         {-2.5L, -2},       {13.5L, 14},  {20.5L, 20},
-      {21.5L, 22},   {22.5L, 22},       {-0.5L, 0},        {0.5L, 0},    {1.5L, 2},
-      {-1.5L, -2},   {2.4999L, 2},      {2.5001L, 3},      {-2.6L, -3},  {0, 0},
-      {32767.4L, 32767},                {-32768.4L, -32768},
+      {2.5L, 2},
+      {3.5L, 4},
+      {-2.5L, -2},
+      {13.5L, 14},
+      {20.5L, 20},
+      {21.5L, 22},
+      {22.5L, 22},
+      {-0.5L, 0},
+      {0.5L, 0},
+      {1.5L, 2},
+      {-1.5L, -2},
+      {2.4999L, 2},
+      {2.5001L, 3},
+      {-2.6L, -3},
+      {0, 0},
+      {32767.4L, 32767},
+      {-32768.4L, -32768},
       {-32768.5L, -32768},  // the tie goes to the even end of the range
-      {std::nextafter(0.5L, 0.0L), 0},  {std::nextafter(0.5L, 1.0L), 1},
+      {std::nextafter(0.5L, 0.0L), 0},
+      {std::nextafter(0.5L, 1.0L), 1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(roundToInteger(c.value), c.expected) << static_cast<double>(c.value);
@@ -46,7 +60,12 @@ TEST(RoundToInteger, NearestWithTiesToEven) {
 }
 
 TEST(RoundToInteger, OverflowOutsideSixteenBits) {
-  const Extended cases[] = {32767.5L, 32768.0L, -32768.6L, -32769.0L, 1e30L, -1e30L,
+  const Extended cases[] = {32767.5L,
+                            32768.0L,
+                            -32768.6L,
+                            -32769.0L,
+                            1e30L,
+                            -1e30L,
                             std::numeric_limits<Extended>::infinity(),
                             std::numeric_limits<Extended>::quiet_NaN()};
   for (Extended value : cases) {
@@ -104,12 +123,11 @@ TEST(Power, ValuesIncludingNegativeBases) {
     Extended base, exponent, expected;
   };
   const Case cases[] = {
-      {2, 10, 1024}, {-2, 3, -8},     {-2, 2, 4},   {-2, -1, -0.5L}, {-3, 0, 1},
-      {0, 0, 1},     {0, 2, 0},       {4, 0.5L, 2}, {10, -2, 0.01L}, {-1, 1e30L, 1},
+      {2, 10, 1024}, {-2, 3, -8}, {-2, 2, 4},   {-2, -1, -0.5L}, {-3, 0, 1},
+      {0, 0, 1},     {0, 2, 0},   {4, 0.5L, 2}, {10, -2, 0.01L}, {-1, 1e30L, 1},
   };
   for (const Case& c : cases) {
-    EXPECT_NEAR(static_cast<double>(power(c.base, c.exponent)), static_cast<double>(c.expected),
-                1e-15)
+    EXPECT_NEAR(static_cast<double>(power(c.base, c.exponent)), static_cast<double>(c.expected), 1e-15)
         << static_cast<double>(c.base) << " ^ " << static_cast<double>(c.exponent);
   }
   if constexpr (std::numeric_limits<Extended>::digits == 64) {

@@ -17,10 +17,10 @@ TEST(NumberFindings, DigitsAndTextAfter) {
     bool textAfter;
   };
   const Case cases[] = {
-      {"7.5", true, false},   {" -3E2 \t\n", true, false}, {"12abc", true, true}, {"1.5.2", true, true},
-      {"0", true, false},     {".5", true, false},         {"abc", false, true},  {"", false, false},
-      {"-", false, false},    {"E5", false, false},        {"#", false, false},    {"&H1F", true, false},
-      {"&H", false, false},   {"7%", true, false},         {"7 %", true, true},
+      {"7.5", true, false}, {" -3E2 \t\n", true, false}, {"12abc", true, true}, {"1.5.2", true, true},
+      {"0", true, false},   {".5", true, false},         {"abc", false, true},  {"", false, false},
+      {"-", false, false},  {"E5", false, false},        {"#", false, false},   {"&H1F", true, false},
+      {"&H", false, false}, {"7%", true, false},         {"7 %", true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

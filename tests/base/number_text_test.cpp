@@ -132,15 +132,12 @@ TEST(FormatSingle, ExactTexts) {
 // most 7 places after it; each side is tried from both directions.
 TEST(FormatSingle, SwitchPoints) {
   const FormatCase cases[] = {
-      {9999999.0f, "·9999999·"},       {10000000.0f, "·1E+07·"},
-      {1234567.0f, "·1234567·"},       {12345670.0f, "·1.234567E+07·"},
-      {1200000.0f, "·1200000·"},       {12000000.0f, "·1.2E+07·"},
-      {0.1234567f, "·.1234567·"},      {0.01234567f, "·1.234567E-02·"},
-      {0.0000001f, "·.0000001·"},      {0.00000012f, "·1.2E-07·"},
-      {0.0000012f, "·.0000012·"},      {0.00000123f, "·1.23E-06·"},
-      {0.00000001f, "·1E-08·"},        {0.000001f, "·.000001·"},
-      {1.234567f, "·1.234567·"},       {12.34567f, "·12.34567·"},
-      {-0.0000001f, "-.0000001·"},     {-0.00000012f, "-1.2E-07·"},
+      {9999999.0f, "·9999999·"},       {10000000.0f, "·1E+07·"},        {1234567.0f, "·1234567·"},
+      {12345670.0f, "·1.234567E+07·"}, {1200000.0f, "·1200000·"},       {12000000.0f, "·1.2E+07·"},
+      {0.1234567f, "·.1234567·"},      {0.01234567f, "·1.234567E-02·"}, {0.0000001f, "·.0000001·"},
+      {0.00000012f, "·1.2E-07·"},      {0.0000012f, "·.0000012·"},      {0.00000123f, "·1.23E-06·"},
+      {0.00000001f, "·1E-08·"},        {0.000001f, "·.000001·"},        {1.234567f, "·1.234567·"},
+      {12.34567f, "·12.34567·"},       {-0.0000001f, "-.0000001·"},     {-0.00000012f, "-1.2E-07·"},
   };
   for (const FormatCase& c : cases) {
     EXPECT_EQ(formatSingle(c.value), blanks(c.shown)) << "value " << c.value;
@@ -149,8 +146,7 @@ TEST(FormatSingle, SwitchPoints) {
 
 TEST(FormatInteger, ExactTexts) {
   const std::pair<std::int16_t, const char*> cases[] = {
-      {0, "·0·"},         {5, "·5·"},          {1500, "·1500·"}, {-1, "-1·"},
-      {32767, "·32767·"}, {-32768, "-32768·"}, {-10, "-10·"},
+      {0, "·0·"}, {5, "·5·"}, {1500, "·1500·"}, {-1, "-1·"}, {32767, "·32767·"}, {-32768, "-32768·"}, {-10, "-10·"},
   };
   for (const auto& [value, shown] : cases) {
     EXPECT_EQ(formatInteger(value), blanks(shown)) << value;
@@ -235,8 +231,7 @@ TEST(ParseNumberKeyboard, AcceptedAnswers) {
 
 TEST(ParseNumberKeyboard, RejectedAnswers) {
   const char* cases[] = {
-      "1,000", "1000x", "2a", "1/2", "1,5", "1.2.3", "--5", "1·!", "1e3x", "&H1G", "&18",
-      "abc",   "-&H1F", "1%%",  "1·2x",
+      "1,000", "1000x", "2a", "1/2", "1,5", "1.2.3", "--5", "1·!", "1e3x", "&H1G", "&18", "abc", "-&H1F", "1%%", "1·2x",
   };
   for (const char* text : cases) {
     Parsed parsed = parse(blanks(text), NumberRules::Keyboard);
@@ -287,9 +282,8 @@ TEST(ParseNumber, LargestSingleBoundary) {
 
 TEST(ParseNumberFile, FieldsNeverRejected) {
   const ParseCase cases[] = {
-      {"7.5", 7.5f}, {"-3E2", -300}, {"12abc", 12}, {"abc", 0},   {"", 0},
-      {"1.5.2", 1.5f}, {"--5", 0},  {"1\t2", 12},  {"1,5", 1},  {"1·!", 1},
-      {"&H1G", 1},   {"1e3x", 1000}, {"1\r", 1},   {"·-·.5·xyz", -0.5f},
+      {"7.5", 7.5f}, {"-3E2", -300}, {"12abc", 12}, {"abc", 0},  {"", 0},        {"1.5.2", 1.5f}, {"--5", 0},
+      {"1\t2", 12},  {"1,5", 1},     {"1·!", 1},    {"&H1G", 1}, {"1e3x", 1000}, {"1\r", 1},      {"·-·.5·xyz", -0.5f},
   };
   for (const ParseCase& c : cases) {
     Parsed parsed = parse(blanks(c.text), NumberRules::File);
@@ -531,23 +525,22 @@ TEST(ParseNumberCorpus, MatchesCorrectlyRoundedConversions) {
 
       const Parsed parsed = parse(text, NumberRules::File);
       const Parsed typed = parse(text, NumberRules::Keyboard);
-      const bool ok = expected.overflow ? parsed.failure == Overflow
-                                        : parsed.failure == 0 && parsed.value == expected.value;
+      const bool ok =
+          expected.overflow ? parsed.failure == Overflow : parsed.failure == 0 && parsed.value == expected.value;
       const bool agree = parsed.failure == typed.failure && parsed.value == typed.value;
       if (!ok || !agree) {
         ++mismatches;
         char want[32];
         std::snprintf(want, sizeof want, "%.9g", static_cast<double>(expected.value));
-        ADD_FAILURE() << where << " '" << text << "': expected " << (expected.overflow ? "Overflow" : want)
-                      << ", got " << describe(parsed) << (agree ? "" : ", keyboard rules: " + describe(typed));
+        ADD_FAILURE() << where << " '" << text << "': expected " << (expected.overflow ? "Overflow" : want) << ", got "
+                      << describe(parsed) << (agree ? "" : ", keyboard rules: " + describe(typed));
         if (mismatches >= 20) break;
       }
     }
     if (mismatches >= 20) break;
   }
-  std::cout << "[ corpus   ] parseNumber checked " << checked << " lines of " << files.size() << " files ("
-            << longer << " by the 18-digit rule, " << overflows << " Overflow), " << mismatches << " mismatches"
-            << std::endl;
+  std::cout << "[ corpus   ] parseNumber checked " << checked << " lines of " << files.size() << " files (" << longer
+            << " by the 18-digit rule, " << overflows << " Overflow), " << mismatches << " mismatches" << std::endl;
   RecordProperty("lines", checked);
   RecordProperty("by_18_digit_rule", longer);
   EXPECT_GT(checked, 20000);

@@ -253,7 +253,9 @@ TEST_F(ConsoleTest, BreakWhileTypingEndsTheProgramBelowTheAnswer) {
 TEST_F(ConsoleTest, CtrlCDropsTheKeysTypedAheadOfItInTheSameRead) {
   console.clearScreen();
   console.moveTo(4, 1);
-  terminal.type("a").type("bc\x03" "d");
+  terminal.type("a").type(
+      "bc\x03"
+      "d");
   terminal.pressAfterDiscard(Key::Enter);
   EXPECT_EQ(exitStatusOf([&] { console.readText(""); }), 0);
   EXPECT_EQ(trimmed(screen(), 4), "? a*Break*");
@@ -323,19 +325,15 @@ struct PollCase {
 TEST_F(ConsoleTest, PollKeyGivesOneByteOrZeroAndScanCode) {
   using namespace std::string_literals;
   const std::vector<PollCase> cases = {
-      {{Key::Character, 'a'}, "a"},         {{Key::Character, 200}, "\xc8"},
-      {{Key::Character, 1}, "\x01"},        {{Key::Enter, 0}, "\r"},
-      {{Key::CtrlEnter, 0}, "\n"},          {{Key::Tab, 0}, "\t"},
-      {{Key::Backspace, 0}, "\b"},          {{Key::Escape, 0}, "\x1b"},
-      {{Key::Up, 0}, "\0\x48"s},            {{Key::Down, 0}, "\0\x50"s},
-      {{Key::Left, 0}, "\0\x4b"s},          {{Key::Right, 0}, "\0\x4d"s},
-      {{Key::Home, 0}, "\0\x47"s},          {{Key::End, 0}, "\0\x4f"s},
-      {{Key::PageUp, 0}, "\0\x49"s},        {{Key::PageDown, 0}, "\0\x51"s},
-      {{Key::Insert, 0}, "\0\x52"s},        {{Key::Delete, 0}, "\0\x53"s},
-      {{Key::Function, 1}, "\0\x3b"s},      {{Key::Function, 10}, "\0\x44"s},
-      {{Key::Function, 11}, "\0\x85"s},     {{Key::Function, 12}, "\0\x86"s},
-      {{Key::CtrlLeft, 0}, "\0\x73"s},      {{Key::CtrlRight, 0}, "\0\x74"s},
-      {{Key::CtrlEnd, 0}, "\0\x75"s},       {{Key::Unknown, 0}, "\0\0"s},
+      {{Key::Character, 'a'}, "a"},     {{Key::Character, 200}, "\xc8"},  {{Key::Character, 1}, "\x01"},
+      {{Key::Enter, 0}, "\r"},          {{Key::CtrlEnter, 0}, "\n"},      {{Key::Tab, 0}, "\t"},
+      {{Key::Backspace, 0}, "\b"},      {{Key::Escape, 0}, "\x1b"},       {{Key::Up, 0}, "\0\x48"s},
+      {{Key::Down, 0}, "\0\x50"s},      {{Key::Left, 0}, "\0\x4b"s},      {{Key::Right, 0}, "\0\x4d"s},
+      {{Key::Home, 0}, "\0\x47"s},      {{Key::End, 0}, "\0\x4f"s},       {{Key::PageUp, 0}, "\0\x49"s},
+      {{Key::PageDown, 0}, "\0\x51"s},  {{Key::Insert, 0}, "\0\x52"s},    {{Key::Delete, 0}, "\0\x53"s},
+      {{Key::Function, 1}, "\0\x3b"s},  {{Key::Function, 10}, "\0\x44"s}, {{Key::Function, 11}, "\0\x85"s},
+      {{Key::Function, 12}, "\0\x86"s}, {{Key::CtrlLeft, 0}, "\0\x73"s},  {{Key::CtrlRight, 0}, "\0\x74"s},
+      {{Key::CtrlEnd, 0}, "\0\x75"s},   {{Key::Unknown, 0}, "\0\0"s},
   };
   for (const PollCase& c : cases) terminal.press(c.key.key, c.key.code);
   for (const PollCase& c : cases) {

@@ -96,7 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"backspace on an empty line", {Key::Backspace}, "", 0, false, 0},
         EditCase{"delete at the position", {"abc", Key::Left, Key::Left, Key::Delete}, "ac", 1, false, 0},
         EditCase{"delete at the end does nothing", {"abc", Key::Delete}, "abc", 3, false, 0},
-        EditCase{"ctrl+end cuts the rest", {"abcdef", Key::Home, Key::Right, Key::Right, Key::CtrlEnd}, "ab", 2, false, 0},
+        EditCase{
+            "ctrl+end cuts the rest", {"abcdef", Key::Home, Key::Right, Key::Right, Key::CtrlEnd}, "ab", 2, false, 0},
         EditCase{"escape clears the line", {"abc", Key::Left, Key::Escape}, "", 0, false, 0},
 
         // Moving.
@@ -109,9 +110,19 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"ctrl+left across punctuation", {"ab..cd  ", Key::CtrlLeft}, "ab..cd  ", 4, false, 0},
         EditCase{"ctrl+left with no word before", {"  ", Key::CtrlLeft}, "  ", 0, false, 0},
         EditCase{"ctrl+right to the next word", {"one two", Key::Home, Key::CtrlRight}, "one two", 4, false, 0},
-        EditCase{"ctrl+right with no next word", {"one two", Key::Home, Key::CtrlRight, Key::CtrlRight}, "one two", 7, false, 0},
+        EditCase{"ctrl+right with no next word",
+                 {"one two", Key::Home, Key::CtrlRight, Key::CtrlRight},
+                 "one two",
+                 7,
+                 false,
+                 0},
         EditCase{"words are letters and digits only", {"a_b.c9", Key::Home, Key::CtrlRight}, "a_b.c9", 2, false, 0},
-        EditCase{"code 128 is not a word character", {"x", code(130), "y", Key::Home, Key::CtrlRight}, "x\x82y", 2, false, 0},
+        EditCase{"code 128 is not a word character",
+                 {"x", code(130), "y", Key::Home, Key::CtrlRight},
+                 "x\x82y",
+                 2,
+                 false,
+                 0},
 
         // Tab: blanks to the next multiple of 8, by the overwrite or insert rule.
         EditCase{"tab from 0 gives 8 blanks", {Key::Tab}, "        ", 8, false, 0},
@@ -122,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
 
         // Insert mode: switched by Insert, cleared by the moving keys.
         EditCase{"insert twice", {Key::Insert, Key::Insert}, "", 0, false, 0},
-        EditCase{"typing keeps insert", {Key::Insert, "ab", Key::Backspace, Key::Delete, Key::Tab}, "a       ", 8, true, 0},
+        EditCase{
+            "typing keeps insert", {Key::Insert, "ab", Key::Backspace, Key::Delete, Key::Tab}, "a       ", 8, true, 0},
 
         // The Ctrl+letter editing keys.
         EditCase{"ctrl+b is ctrl+left", {"one two", ctrl('B')}, "one two", 4, false, 0},
@@ -135,18 +147,34 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"control characters typed",
                  {ctrl('A'), ctrl('D'), ctrl('O'), ctrl('P'), ctrl('Q'), ctrl('S'), ctrl('V'), ctrl('W'), ctrl('X'),
                   ctrl('Y')},
-                 "\x01\x04\x0f\x10\x11\x13\x16\x17\x18\x19", 10, false, 0},
+                 "\x01\x04\x0f\x10\x11\x13\x16\x17\x18\x19",
+                 10,
+                 false,
+                 0},
         // Ctrl+Z suspends the program; in the answer it is nothing at all.
         EditCase{"ctrl+z types nothing", {"ab", Key::Left, Key::Insert, ctrl('Z')}, "ab", 1, true, 0},
 
         // Keys that do nothing, silently.
-        EditCase{"ctrl+enter, ctrl+t and F keys", {"ab", Key::Left, Key::CtrlEnter, ctrl('T'), fn(1), fn(10), fn(12)}, "ab", 1, false, 0},
+        EditCase{"ctrl+enter, ctrl+t and F keys",
+                 {"ab", Key::Left, Key::CtrlEnter, ctrl('T'), fn(1), fn(10), fn(12)},
+                 "ab",
+                 1,
+                 false,
+                 0},
 
         // Keys that ring the bell and change nothing.
         EditCase{"arrows up and down, pages",
-                 {"ab", Key::Insert, Key::Up, Key::Down, Key::PageUp, Key::PageDown}, "ab", 2, true, 4},
+                 {"ab", Key::Insert, Key::Up, Key::Down, Key::PageUp, Key::PageDown},
+                 "ab",
+                 2,
+                 true,
+                 4},
         EditCase{"unknown keys and other control codes",
-                 {"ab", Key::Unknown, code(0), code(7), code(12), code(28), code(31)}, "ab", 2, false, 6},
+                 {"ab", Key::Unknown, code(0), code(7), code(12), code(28), code(31)},
+                 "ab",
+                 2,
+                 false,
+                 6},
 
         // The 255 character limit.
         EditCase{"a full line refuses another character", {Full, "b"}, Full, 255, false, 1},
@@ -154,13 +182,25 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"a full line refuses an insert", {Full, Key::Home, Key::Insert, "b"}, Full, 0, true, 1},
         EditCase{"right at the end of a full line", {Full, Key::Right}, Full, 255, false, 1},
         EditCase{"tab that would pass 255 is refused whole",
-                 {std::string(250, 'a'), Key::Tab}, std::string(250, 'a'), 250, false, 1},
-        EditCase{"tab from 248 would make 256",
-                 {std::string(248, 'a'), Key::Tab}, std::string(248, 'a'), 248, false, 1},
+                 {std::string(250, 'a'), Key::Tab},
+                 std::string(250, 'a'),
+                 250,
+                 false,
+                 1},
+        EditCase{
+            "tab from 248 would make 256", {std::string(248, 'a'), Key::Tab}, std::string(248, 'a'), 248, false, 1},
         EditCase{"tab from 247 adds one blank",
-                 {std::string(247, 'a'), Key::Tab}, std::string(247, 'a') + " ", 248, false, 0},
+                 {std::string(247, 'a'), Key::Tab},
+                 std::string(247, 'a') + " ",
+                 248,
+                 false,
+                 0},
         EditCase{"tab overwriting inside a full line",
-                 {Full, Key::Home, Key::Tab}, std::string(8, ' ') + std::string(247, 'a'), 8, false, 0}));
+                 {Full, Key::Home, Key::Tab},
+                 std::string(8, ' ') + std::string(247, 'a'),
+                 8,
+                 false,
+                 0}));
 
 // The break, the end of input and Ctrl+Z are decided before an answer sees
 // a key (the terminal loop): given one anyway, the line stays as it is.
@@ -179,15 +219,14 @@ TEST(LineEditor, EnterAcceptsAndTheTerminalsKeysLeaveTheLine) {
 // Every key that leaves insert mode before it acts, and a sample of those that keep it.
 TEST(LineEditor, InsertModeEndsOnlyOnMovingKeys) {
   const std::vector<Step> leaving = {
-      Key::Home,      Key::End,     Key::Left,    Key::Right,    Key::CtrlLeft, Key::CtrlRight,
-      Key::CtrlEnd,   Key::Escape,  Key::Enter,   Key::CtrlEnter, ctrl('B'),
-      ctrl('F'),      ctrl('E'),    ctrl('K'),    ctrl('N'),      ctrl('U')};
+      Key::Home,  Key::End,       Key::Left, Key::Right, Key::CtrlLeft, Key::CtrlRight, Key::CtrlEnd, Key::Escape,
+      Key::Enter, Key::CtrlEnter, ctrl('B'), ctrl('F'),  ctrl('E'),     ctrl('K'),      ctrl('N'),    ctrl('U')};
   for (std::size_t i = 0; i < leaving.size(); ++i) {
     const Typed typed = run({"ab", Key::Left, Key::Insert, leaving[i]});
     EXPECT_FALSE(typed.editor.insertMode()) << "leaving key " << i;
   }
-  const std::vector<Step> keeping = {"x",      ctrl('A'), Key::Backspace, Key::Delete,  Key::Tab,
-                                     fn(3),    ctrl('T'), Key::Up,        Key::Unknown, Key::PageDown};
+  const std::vector<Step> keeping = {"x",   ctrl('A'), Key::Backspace, Key::Delete,  Key::Tab,
+                                     fn(3), ctrl('T'), Key::Up,        Key::Unknown, Key::PageDown};
   for (std::size_t i = 0; i < keeping.size(); ++i) {
     const Typed typed = run({"ab", Key::Left, Key::Insert, keeping[i]});
     EXPECT_TRUE(typed.editor.insertMode()) << "keeping key " << i;

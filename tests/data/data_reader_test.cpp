@@ -65,8 +65,8 @@ std::string withoutNuls(std::string bytes) {
 // runs of NULs from one to a few hundred bytes, now and then a Ctrl-Z.
 TEST(DataReaderScan, NulRunsAndBlockCutsChangeNothing) {
   std::mt19937 random(18);
-  const std::string pieces[] = {"1", "25", "-3.5", "7e2", "x", " ", "   ", "\t", " \t ", ",", "\r\n", "\n", "\r",
-                                "\n\r", "            ", "\t\t\t\t\t\t\t\t\t"};
+  const std::string pieces[] = {"1",    "25", "-3.5", "7e2", "x",  " ",    "   ",          "\t",
+                                " \t ", ",",  "\r\n", "\n",  "\r", "\n\r", "            ", "\t\t\t\t\t\t\t\t\t"};
   for (int file = 0; file < 300; ++file) {
     std::string bytes;
     const int length = std::uniform_int_distribution<int>(0, 60)(random);
@@ -89,7 +89,8 @@ TEST(DataReaderScan, NulRunsAndBlockCutsChangeNothing) {
 
 TEST(DataReaderScan, LongNulRuns) {
   const std::string nuls(1 << 20, '\0');
-  for (const std::size_t blockSize : {std::size_t{4096}, std::size_t{65536}, std::size_t{1000}, MemoryBytes::WholeFile}) {
+  for (const std::size_t blockSize :
+       {std::size_t{4096}, std::size_t{65536}, std::size_t{1000}, MemoryBytes::WholeFile}) {
     SCOPED_TRACE(blockSize);
     EXPECT_EQ(walk(nuls, blockSize), walk("", MemoryBytes::WholeFile));
     // A number at every offset of the scan's steps, after and inside NULs.

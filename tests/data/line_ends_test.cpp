@@ -79,32 +79,30 @@ TEST_P(LineEnds, BothPassesReadTheSameLines) {
 
 INSTANTIATE_TEST_SUITE_P(
     EveryLineEnd, LineEnds,
-    ::testing::Values(
-        Case{"LF first", "1\n2\n3\n", 3, "3", {1, 2, 3}},
-        Case{"LF first, then a CR alone", "1\n2\r3\n", 3, "3", {1, 2, 3}},
-        Case{"LF first, then CR LF as one line end", "1\n2\r\n3\n", 3, "3", {1, 2, 3}},
-        Case{"LF first, two LFs make a blank line", "1\n\n2\n", 1, "", {1, 0, 2}},
-        Case{"LF first, a CR after an LF is a line end", "1\n\r2\n", 1, "", {1, 0, 2}},
-        Case{"LF first, blanks before the LF", "1  \n2 \t\n3", 3, "3", {1, 2, 3}},
-        Case{"CR LF, then a lone LF makes a blank line", "1\r\n\n2\r\n", 1, "", {1, 0, 2}},
-        Case{"CR alone first, then an LF", "1\r2\n3\r", 3, "3", {1, 2, 3}},
-        Case{"CR LF and lone LFs mixed", "1\r\n2\n3\r\n4\n", 4, "4", {1, 2, 3, 4}},
-        Case{"no line end at all", "  7 8", 1, "  7 8", {7, 8}},
-        Case{"NULs before the first LF", "1\0\0\n2\n"s, 2, "2", {1, 2}},
-        Case{"NUL between CR and LF", "1\r\0\n2\r\n"s, 2, "2", {1, 2}},
-        Case{"NULs, then an LF first", "\0\0\n1\n"s, 0, "", {0, 1}},
-        Case{"Ctrl-Z before the first line end", "1 2\x1a\n3\n", 1, "1 2", {1, 2}},
-        Case{"an LF first past a long line", std::string(300, ' ') + "5\n6\n", 2, "6", {5, 6}}),
+    ::testing::Values(Case{"LF first", "1\n2\n3\n", 3, "3", {1, 2, 3}},
+                      Case{"LF first, then a CR alone", "1\n2\r3\n", 3, "3", {1, 2, 3}},
+                      Case{"LF first, then CR LF as one line end", "1\n2\r\n3\n", 3, "3", {1, 2, 3}},
+                      Case{"LF first, two LFs make a blank line", "1\n\n2\n", 1, "", {1, 0, 2}},
+                      Case{"LF first, a CR after an LF is a line end", "1\n\r2\n", 1, "", {1, 0, 2}},
+                      Case{"LF first, blanks before the LF", "1  \n2 \t\n3", 3, "3", {1, 2, 3}},
+                      Case{"CR LF, then a lone LF makes a blank line", "1\r\n\n2\r\n", 1, "", {1, 0, 2}},
+                      Case{"CR alone first, then an LF", "1\r2\n3\r", 3, "3", {1, 2, 3}},
+                      Case{"CR LF and lone LFs mixed", "1\r\n2\n3\r\n4\n", 4, "4", {1, 2, 3, 4}},
+                      Case{"no line end at all", "  7 8", 1, "  7 8", {7, 8}},
+                      Case{"NULs before the first LF", "1\0\0\n2\n"s, 2, "2", {1, 2}},
+                      Case{"NUL between CR and LF", "1\r\0\n2\r\n"s, 2, "2", {1, 2}},
+                      Case{"NULs, then an LF first", "\0\0\n1\n"s, 0, "", {0, 1}},
+                      Case{"Ctrl-Z before the first line end", "1 2\x1a\n3\n", 1, "1 2", {1, 2}},
+                      Case{"an LF first past a long line", std::string(300, ' ') + "5\n6\n", 2, "6", {5, 6}}),
     nameOf);
 
 INSTANTIATE_TEST_SUITE_P(
     TabIsABlank, LineEnds,
-    ::testing::Values(
-        Case{"tab between numbers", "1\t2\n3\t4\n", 2, "3\t4", {1, 2, 3, 4}},
-        Case{"tabs and blanks make a blank line", "1\r\n \t \r\n2\r\n", 1, " \t ", {1, 0, 2}},
-        Case{"a tab takes a comma along", "1\t,2\t\t,\t3", 1, "1\t,2\t\t,\t3", {1, 2, 3}},
-        Case{"a tab takes a line end along", "1\t\r\n2\t\n3", 3, "3", {1, 2, 3}},
-        Case{"tabs before a field", "\t\t5,\t6", 1, "\t\t5,\t6", {5, 6}}),
+    ::testing::Values(Case{"tab between numbers", "1\t2\n3\t4\n", 2, "3\t4", {1, 2, 3, 4}},
+                      Case{"tabs and blanks make a blank line", "1\r\n \t \r\n2\r\n", 1, " \t ", {1, 0, 2}},
+                      Case{"a tab takes a comma along", "1\t,2\t\t,\t3", 1, "1\t,2\t\t,\t3", {1, 2, 3}},
+                      Case{"a tab takes a line end along", "1\t\r\n2\t\n3", 3, "3", {1, 2, 3}},
+                      Case{"tabs before a field", "\t\t5,\t6", 1, "\t\t5,\t6", {5, 6}}),
     nameOf);
 
 FailureNumber failureOf(const std::function<void()>& action) {

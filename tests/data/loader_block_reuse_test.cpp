@@ -20,8 +20,7 @@ using namespace std::string_literals;
 // Blocks of blockSize in one buffer, scribbled over before each block.
 class ReusedBufferSource : public ByteSource {
  public:
-  ReusedBufferSource(std::string bytes, std::size_t blockSize)
-      : bytes_(std::move(bytes)), buffer_(blockSize, '\0') {}
+  ReusedBufferSource(std::string bytes, std::size_t blockSize) : bytes_(std::move(bytes)), buffer_(blockSize, '\0') {}
   std::string_view nextBlock() override {
     std::memset(buffer_.data(), '7', buffer_.size());
     const std::size_t size = std::min(buffer_.size(), bytes_.size() - position_);
@@ -76,10 +75,10 @@ Loaded load(const std::string& bytes, std::size_t blockSize) {
 TEST(LoaderBlockReuse, ReadsAsFromOneWholeBlock) {
   const std::string files[] = {
       "11.2 74.2\r\n13.0 70.3\r\n-0.05,6e3\r\n4.1   55.8\r\n\r\n99 99\r\n"s,
-      "1.5 2.5\r\n3.5 4.5\r\n5.5 6.5"s,                    // no line end at the end
-      "1.5 2.5\r\x00\n3.5 4.5\r\n\x00\x00 7 8\r\n"s,       // NULs beside the line ends
-      "1.5 2.5\r\r3.5 4.5\r\n6 7\x1a 9 9\r\n"s,            // a bare CR, then a Ctrl-Z
-      "12 34\n\r56 78\r\n  \r\n"s,                         // a line feed inside a line
+      "1.5 2.5\r\n3.5 4.5\r\n5.5 6.5"s,               // no line end at the end
+      "1.5 2.5\r\x00\n3.5 4.5\r\n\x00\x00 7 8\r\n"s,  // NULs beside the line ends
+      "1.5 2.5\r\r3.5 4.5\r\n6 7\x1a 9 9\r\n"s,       // a bare CR, then a Ctrl-Z
+      "12 34\n\r56 78\r\n  \r\n"s,                    // a line feed inside a line
       "&H10 2%\r\n1D2 .5\r\n+7. 8\r\n"s,
   };
   for (const std::string& file : files) {

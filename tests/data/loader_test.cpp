@@ -171,34 +171,36 @@ TEST_P(CountRowsTest, CountsRowsUpToTheEndOfData) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lines, CountRowsTest,
-    ::testing::Values(
-        RowCase{"empty file", "", 0, ""},
-        RowCase{"CR-LF line ends", "1\r\n2\r\n3\r\n", 3, "3"},
-        RowCase{"CR alone ends a line", "1\r2\r3\r", 3, "3"},
-        RowCase{"last line without line end", "1\r\n2\r\n3", 3, "3"},
-        RowCase{"a lone LF after CR LF makes a blank line", "1\r\n\n2\r\n", 1, ""},
-        RowCase{"CR first, then LFs: each ends a line", "0\r1\n2\n3\n", 4, "3"},
-        RowCase{"LF then CR are two line ends", "0\r1\n\r2\r\n3\r\n", 2, ""},
-        RowCase{"CR LF, LF and CR mixed", "1\r\n2\n3\r4", 4, "4"},
-        RowCase{"NUL bytes dropped", "1\0\r\n\0\r\n2\r\n"s, 1, ""},
-        RowCase{"NUL bytes inside a line", "1\0\0002\r\n"s, 1, "12"},
-        RowCase{"first line blank", "   \r\n1\r\n", 0, "   "},
-        RowCase{"first line empty", "\r\n1\r\n", 0, ""},
-        RowCase{"blank line stops the rows", "1\r\n2\r\n  \r\n3\r\n4\r\n", 2, "  "},
-        RowCase{"line holding only a tab is blank", "1\r\n\t\r\n2\r\n", 1, "\t"},
-        RowCase{"blanks around a tab", "  \t  \r\n", 0, "  \t  "},
-        RowCase{"tab inside a row", "1\t2\r\n3\r\n", 2, "3"},
-        RowCase{"blanks only up to the end", "1\r\n   ", 1, "   "},
-        RowCase{"Ctrl-Z after the last line end", "1\r\n2\r\n\x1a", 2, "2"},
-        RowCase{"Ctrl-Z ends the data", "1\r\n2\x1a\r\n3\r\n", 2, "2"},
-        RowCase{"Ctrl-Z first", "\x1a" "1\r\n", 0, ""}),
-    [](const ::testing::TestParamInfo<RowCase>& param) {
-      std::string name;
-      for (const char c : std::string(param.param.what)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-      return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Lines, CountRowsTest,
+                         ::testing::Values(RowCase{"empty file", "", 0, ""},
+                                           RowCase{"CR-LF line ends", "1\r\n2\r\n3\r\n", 3, "3"},
+                                           RowCase{"CR alone ends a line", "1\r2\r3\r", 3, "3"},
+                                           RowCase{"last line without line end", "1\r\n2\r\n3", 3, "3"},
+                                           RowCase{"a lone LF after CR LF makes a blank line", "1\r\n\n2\r\n", 1, ""},
+                                           RowCase{"CR first, then LFs: each ends a line", "0\r1\n2\n3\n", 4, "3"},
+                                           RowCase{"LF then CR are two line ends", "0\r1\n\r2\r\n3\r\n", 2, ""},
+                                           RowCase{"CR LF, LF and CR mixed", "1\r\n2\n3\r4", 4, "4"},
+                                           RowCase{"NUL bytes dropped", "1\0\r\n\0\r\n2\r\n"s, 1, ""},
+                                           RowCase{"NUL bytes inside a line", "1\0\0002\r\n"s, 1, "12"},
+                                           RowCase{"first line blank", "   \r\n1\r\n", 0, "   "},
+                                           RowCase{"first line empty", "\r\n1\r\n", 0, ""},
+                                           RowCase{"blank line stops the rows", "1\r\n2\r\n  \r\n3\r\n4\r\n", 2, "  "},
+                                           RowCase{"line holding only a tab is blank", "1\r\n\t\r\n2\r\n", 1, "\t"},
+                                           RowCase{"blanks around a tab", "  \t  \r\n", 0, "  \t  "},
+                                           RowCase{"tab inside a row", "1\t2\r\n3\r\n", 2, "3"},
+                                           RowCase{"blanks only up to the end", "1\r\n   ", 1, "   "},
+                                           RowCase{"Ctrl-Z after the last line end", "1\r\n2\r\n\x1a", 2, "2"},
+                                           RowCase{"Ctrl-Z ends the data", "1\r\n2\x1a\r\n3\r\n", 2, "2"},
+                                           RowCase{"Ctrl-Z first",
+                                                   "\x1a"
+                                                   "1\r\n",
+                                                   0, ""}),
+                         [](const ::testing::TestParamInfo<RowCase>& param) {
+                           std::string name;
+                           for (const char c : std::string(param.param.what))
+                             name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           return name;
+                         });
 
 TEST(CountRows, StopsAtTheRowLimit) {
   struct Case {
@@ -207,8 +209,8 @@ TEST(CountRows, StopsAtTheRowLimit) {
     int overLimit;
     std::string lastLine;
   };
-  for (const Case& c : {Case{1499, 1499, 0, "1499"}, Case{1500, 1500, 0, "1500"},
-                        Case{1501, 1500, 1, "1501"}, Case{3000, 1500, 1, "1501"}}) {
+  for (const Case& c : {Case{1499, 1499, 0, "1499"}, Case{1500, 1500, 0, "1500"}, Case{1501, 1500, 1, "1501"},
+                        Case{3000, 1500, 1, "1501"}}) {
     SCOPED_TRACE(c.lines);
     MemorySource source(numberedLines(c.lines));
     DataSet data;
@@ -221,7 +223,9 @@ TEST(CountRows, StopsAtTheRowLimit) {
 }
 
 TEST(CountRows, NoBlockAfterTheCtrlZIsAskedOfTheFile) {
-  const std::string bytes = "1\r\n2\r\n\x1a" "3\r\n4\r\n";
+  const std::string bytes =
+      "1\r\n2\r\n\x1a"
+      "3\r\n4\r\n";
   for (const std::size_t blockSize : BlockSizes) {
     SCOPED_TRACE(blockSize);
     MemorySource source(bytes, blockSize);
@@ -266,9 +270,7 @@ TEST(CountRows, OverLongLineFailsWithoutReadingOn) {
 // The cutting of fields, whatever the block ends of the source.
 class ReadValuesTest : public ::testing::TestWithParam<std::size_t> {
  protected:
-  std::vector<float> fields(const std::string& bytes, int count) {
-    return readFields(bytes, count, GetParam());
-  }
+  std::vector<float> fields(const std::string& bytes, int count) { return readFields(bytes, count, GetParam()); }
 };
 
 TEST_P(ReadValuesTest, SeparatorsReadTheSame) {
@@ -286,17 +288,17 @@ TEST_P(ReadValuesTest, FieldCutting) {
     std::vector<float> values;
   };
   const Case cases[] = {
-      {"  5,7", {5, 7}},                     // blanks before a field skipped
-      {"5,,7", {5, 0, 7}},                   // two commas: an empty field between
-      {"5 ,,7", {5, 0, 7}},                  // the first comma goes with the blank
-      {"5 \r\n\r\n7", {5, 0, 7}},            // a second line end is an empty field
-      {"5\r\n\n7", {5, 0, 7}},               // a lone LF after CR LF is a second line end
-      {"0\r1\n2\n3\n", {0, 1, 2, 3}},        // a lone LF ends a field as a CR does
-      {"0\r1\n\r2\r3", {0, 1, 0, 2, 3}},     // LF CR: two line ends, an empty field
-      {"0\r\n1\n\n2", {0, 1, 0, 2}},         // an LF is never part of a field
-      {"1\t2,3", {1, 2, 3}},                // a tab is a blank
-      {"1\0002,3"s, {12, 3}},                // NUL dropped
-      {"12abc 4", {12, 4}},                  // the file rules of the number
+      {"  5,7", {5, 7}},                  // blanks before a field skipped
+      {"5,,7", {5, 0, 7}},                // two commas: an empty field between
+      {"5 ,,7", {5, 0, 7}},               // the first comma goes with the blank
+      {"5 \r\n\r\n7", {5, 0, 7}},         // a second line end is an empty field
+      {"5\r\n\n7", {5, 0, 7}},            // a lone LF after CR LF is a second line end
+      {"0\r1\n2\n3\n", {0, 1, 2, 3}},     // a lone LF ends a field as a CR does
+      {"0\r1\n\r2\r3", {0, 1, 0, 2, 3}},  // LF CR: two line ends, an empty field
+      {"0\r\n1\n\n2", {0, 1, 0, 2}},      // an LF is never part of a field
+      {"1\t2,3", {1, 2, 3}},              // a tab is a blank
+      {"1\0002,3"s, {12, 3}},             // NUL dropped
+      {"12abc 4", {12, 4}},               // the file rules of the number
       {"-3E2,7.5", {-300, 7.5f}},
   };
   for (const Case& c : cases) {
@@ -311,8 +313,7 @@ TEST_P(ReadValuesTest, ReadingPastTheEndOfDataFails) {
     int count;
   };
   const Case cases[] = {
-      {"", 1}, {"   ", 1}, {"5,", 2}, {"5 ,  ", 2}, {"5\r\n", 2},
-      {"5\r\n  ", 2}, {"5\x1a 7", 2}, {"5,\0\0"s, 2},
+      {"", 1}, {"   ", 1}, {"5,", 2}, {"5 ,  ", 2}, {"5\r\n", 2}, {"5\r\n  ", 2}, {"5\x1a 7", 2}, {"5,\0\0"s, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.bytes));
@@ -322,7 +323,10 @@ TEST_P(ReadValuesTest, ReadingPastTheEndOfDataFails) {
 
 TEST_P(ReadValuesTest, EndOfDataEndsTheLastField) {
   EXPECT_EQ(fields("5,7", 2), (std::vector<float>{5, 7}));
-  EXPECT_EQ(fields("5,7\x1a" "8", 2), (std::vector<float>{5, 7}));
+  EXPECT_EQ(fields("5,7\x1a"
+                   "8",
+                   2),
+            (std::vector<float>{5, 7}));
   EXPECT_EQ(fields("5, \r\n", 2), (std::vector<float>{5, 0}));
 }
 
@@ -415,7 +419,9 @@ TEST(LoadData, OverLimitReadsTheFirst1500Rows) {
 }
 
 TEST(LoadData, NoRowsKeepsTheStartRanges) {
-  for (const std::string& bytes : {""s, "   \r\n5 6\r\n"s, "\x1a" "5 6\r\n"s}) {
+  for (const std::string& bytes : {""s, "   \r\n5 6\r\n"s,
+                                   "\x1a"
+                                   "5 6\r\n"s}) {
     SCOPED_TRACE(testing::PrintToString(bytes));
     const auto loaded = load(bytes, PlotKind::Scatter);
     EXPECT_EQ(loaded->state.data.rowCount, 0);
@@ -472,10 +478,10 @@ TEST(ScanRange, StartsFromPlusAndMinus1E11WithStrictTests) {
   };
   const Case cases[] = {
       {{}, 1E+11f, -1E+11f},
-      {{3}, 3, 3},                              // one value sets both
+      {{3}, 3, 3},  // one value sets both
       {{2, -1, 5, 0}, -1, 5},
-      {{1E+11f, 5E+11f}, 1E+11f, 5E+11f},       // min never goes below its start
-      {{-1E+11f, -3E+11f}, -3E+11f, -1E+11f},   // nor max above its start
+      {{1E+11f, 5E+11f}, 1E+11f, 5E+11f},      // min never goes below its start
+      {{-1E+11f, -3E+11f}, -3E+11f, -1E+11f},  // nor max above its start
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.values));

@@ -28,8 +28,7 @@ class ChangingFile : public FileOpener {
   std::unique_ptr<ByteSource> open(const std::string&) override {
     const std::size_t version = std::min(opens_, versions_.size() - 1);
     ++opens_;
-    return std::make_unique<testing::MemoryBytes>(std::make_shared<const std::string>(versions_[version]),
-                                                   blockSize_);
+    return std::make_unique<testing::MemoryBytes>(std::make_shared<const std::string>(versions_[version]), blockSize_);
   }
   std::size_t opens() const { return opens_; }
 
@@ -43,9 +42,9 @@ struct ChangeCase {
   const char* name;
   PlotKind kind;
   std::string first, second;
-  int rows;                  // counted on the first version
-  std::vector<float> xs;     // read from the second, when it holds enough
-  std::vector<float> ys;     // Scatter only
+  int rows;               // counted on the first version
+  std::vector<float> xs;  // read from the second, when it holds enough
+  std::vector<float> ys;  // Scatter only
 };
 
 void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
@@ -91,12 +90,17 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"ShrinksByARow", PlotKind::Histogram, "1\r\n2\r\n3\r\n", "1\r\n2\r\n", 3, {}, {}},
         ChangeCase{"ShrinksToNothing", PlotKind::Histogram, "1\r\n2\r\n3\r\n", "", 3, {}, {}},
         // Cut inside the last number: the field ends with the data.
-        ChangeCase{"ShrinksInsideTheLastNumber", PlotKind::Histogram, "10\r\n20\r\n30\r\n", "10\r\n20\r\n3", 3,
-                   {10, 20, 3}, {}},
+        ChangeCase{"ShrinksInsideTheLastNumber",
+                   PlotKind::Histogram,
+                   "10\r\n20\r\n30\r\n",
+                   "10\r\n20\r\n3",
+                   3,
+                   {10, 20, 3},
+                   {}},
         ChangeCase{"ShrinksByHalfAPair", PlotKind::Scatter, "1 2\r\n3 4\r\n", "1 2\r\n3", 2, {}, {}},
         // What the first version held after its rows does not count.
-        ChangeCase{"LosesOnlyWhatFollowedTheRows", PlotKind::Histogram, "1\r\n2\r\n\r\n9\r\n", "1\r\n2\r\n", 2,
-                   {1, 2}, {}},
+        ChangeCase{
+            "LosesOnlyWhatFollowedTheRows", PlotKind::Histogram, "1\r\n2\r\n\r\n9\r\n", "1\r\n2\r\n", 2, {1, 2}, {}},
         ChangeCase{"GrowsAndChanges", PlotKind::Scatter, "1 1\r\n", "5 6\r\n7 8\r\n", 1, {5}, {6}}),
     [](const auto& p) { return std::string(p.param.name); });
 

@@ -167,18 +167,24 @@ TEST_P(ControlName, IsShownAsGlyphsAndSendsNoControl) {
 
 const std::vector<std::string> CLocale = {"LANG=C", "LC_ALL=C"};
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, ControlName,
-    ::testing::Values(ControlNameCase{"Escape", "a\x1b" "b", "A\u2190B", {}},
-                      ControlNameCase{"Bell", "ring\x07", "RING\u2022", {}},
-                      // Upper-cased, "ESC [ 3 1 M" would even delete lines.
-                      ControlNameCase{"CsiSequence", "x\x1b[31my", "X\u2190[31MY", {}},
-                      ControlNameCase{"RawByte155", "p\x9bq", "P?Q", {}},
-                      ControlNameCase{"Utf8OfU009B", "p\xc2\x9bq", "P?Q", {}},
-                      // Outside UTF-8 a code that is no printable ASCII is a '?', or
-                      // a line of the DEC set (194 is a box piece).
-                      ControlNameCase{"AllInTheCLocale", "a\x1b[31m\x07\x9b\xc2\x9b" "b", "A?[31M??\u252C?B", CLocale}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Names, ControlName,
+                         ::testing::Values(ControlNameCase{"Escape",
+                                                           "a\x1b"
+                                                           "b",
+                                                           "A\u2190B",
+                                                           {}},
+                                           ControlNameCase{"Bell", "ring\x07", "RING\u2022", {}},
+                                           // Upper-cased, "ESC [ 3 1 M" would even delete lines.
+                                           ControlNameCase{"CsiSequence", "x\x1b[31my", "X\u2190[31MY", {}},
+                                           ControlNameCase{"RawByte155", "p\x9bq", "P?Q", {}},
+                                           ControlNameCase{"Utf8OfU009B", "p\xc2\x9bq", "P?Q", {}},
+                                           // Outside UTF-8 a code that is no printable ASCII is a '?', or
+                                           // a line of the DEC set (194 is a box piece).
+                                           ControlNameCase{"AllInTheCLocale",
+                                                           "a\x1b[31m\x07\x9b\xc2\x9b"
+                                                           "b",
+                                                           "A?[31M??\u252C?B", CLocale}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // Control characters typed into the answer (Ctrl+A, Ctrl+D, Ctrl+X are
 // characters there) show as their glyphs while typed and in the message.
@@ -186,7 +192,9 @@ TEST(ControlNameTyped, IsShownAsGlyphsAndSendsNoControl) {
   TempDir dir;
   PtySession session(hiscat(dir, {}));
   ASSERT_TRUE(showsScreen(session, filePrompt(), "of the file prompt"));
-  session.send("a\x01\x04\x18" "b");
+  session.send(
+      "a\x01\x04\x18"
+      "b");
   ASSERT_TRUE(showsScreen(session, filePrompt("a\u263A\u2666\u2191b").cursorAt(16, 36), "with the name typed"));
   session.send(Enter);
   ASSERT_TRUE(showsScreen(session, plotMenu(), "of the plot menu"));
@@ -278,7 +286,10 @@ INSTANTIATE_TEST_SUITE_P(
         ContentCase{"FieldOf40000Bytes", "1\r\n2\r\n\r\n" + std::string(40000, '7'), "2", Outcome::NotFound},
         ContentCase{"NulBytesEverywhere", withNulsEverywhere("1\r\n2\r\n4\r\n"), "", Outcome::Plot},
         // The data ends at the Ctrl-Z, within the third number.
-        ContentCase{"CtrlZInTheMiddle", "1\r\n2\r\n4\x1a" "9\r\n100\r\n", "", Outcome::Plot},
+        ContentCase{"CtrlZInTheMiddle",
+                    "1\r\n2\r\n4\x1a"
+                    "9\r\n100\r\n",
+                    "", Outcome::Plot},
         ContentCase{"TooLargeForASingle", "1\r\n1E39\r\n", "", Outcome::NotFound},
         ContentCase{"HexTooLargeForPercent", "1\r\n&H1FFFF%\r\n", "", Outcome::NotFound},
         ContentCase{"PointWithPercent", "1\r\n1.5%\r\n", "", Outcome::NotFound},
@@ -314,7 +325,8 @@ TEST_P(Garbage, EndsWithTheMessageOrAPlot) {
   for (int step = 0; step < 4 && ending.empty(); ++step) {
     ASSERT_TRUE(session.waitFor([&] {
       return anyRow("DATA.TXT not found") || anyRow("continue ...") || anyRow("transform ");
-    })) << "neither a message, a menu nor a plot:\n" << ScreenPicture().differences(session);
+    })) << "neither a message, a menu nor a plot:\n"
+        << ScreenPicture().differences(session);
     if (anyRow("DATA.TXT not found")) {
       ending = "message";
     } else if (anyRow("continue ...")) {

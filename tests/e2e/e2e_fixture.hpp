@@ -22,7 +22,6 @@ namespace hiscat::e2e {
 
 namespace fs = std::filesystem;
 
-
 class TempDir {
  public:
   TempDir() {
@@ -48,8 +47,7 @@ class TempDir {
   fs::path path_;
 };
 
-inline SessionOptions hiscat(const TempDir& dir, std::vector<std::string> args, int rows = 25,
-                      int columns = 80) {
+inline SessionOptions hiscat(const TempDir& dir, std::vector<std::string> args, int rows = 25, int columns = 80) {
   SessionOptions options;
   options.program = HISCAT_BINARY;
   options.args = std::move(args);
@@ -62,22 +60,20 @@ inline SessionOptions hiscat(const TempDir& dir, std::vector<std::string> args, 
 // Waits until the terminal shows the picture; on failure the rows that
 // differ, expected against actual, and the whole actual screen.
 inline ::testing::AssertionResult showsScreen(PtySession& session, const ScreenPicture& picture,
-                                       const std::string& when) {
+                                              const std::string& when) {
   if (session.waitFor([&] { return picture.matches(session); })) {
     return ::testing::AssertionSuccess();
   }
-  return ::testing::AssertionFailure()
-         << "screen " << when << " is not as expected"
-         << (session.ended() ? " (the program has ended)" : "") << ":\n"
-         << picture.differences(session);
+  return ::testing::AssertionFailure() << "screen " << when << " is not as expected"
+                                       << (session.ended() ? " (the program has ended)" : "") << ":\n"
+                                       << picture.differences(session);
 }
 
 inline ::testing::AssertionResult endsWithStatus(PtySession& session, int code) {
   std::optional<ExitStatus> status = session.waitForExit();
   if (!status) return ::testing::AssertionFailure() << "the program is still running";
   if (!status->exited || status->code != code) {
-    return ::testing::AssertionFailure()
-           << "ended with " << describe(*status) << ", expected exit status " << code;
+    return ::testing::AssertionFailure() << "ended with " << describe(*status) << ", expected exit status " << code;
   }
   return ::testing::AssertionSuccess();
 }
@@ -108,8 +104,8 @@ inline ::testing::AssertionResult endsBySignal(PtySession& session, int signalNu
   std::optional<ExitStatus> status = session.waitForExit();
   if (!status) return ::testing::AssertionFailure() << "the program is still running";
   if (status->exited || status->signal != signalNumber) {
-    return ::testing::AssertionFailure() << "ended with " << describe(*status) << ", expected signal "
-                                         << signalNumber << " (" << strsignal(signalNumber) << ")";
+    return ::testing::AssertionFailure() << "ended with " << describe(*status) << ", expected signal " << signalNumber
+                                         << " (" << strsignal(signalNumber) << ")";
   }
   return ::testing::AssertionSuccess();
 }

@@ -8,17 +8,17 @@
 #include <vterm.h>
 
 #include <array>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "pty_session.hpp"
-#include "screen_picture.hpp"
 #include "e2e_fixture.hpp"
 #include "program_screens.hpp"
+#include "pty_session.hpp"
+#include "screen_picture.hpp"
 #include "support/golden_screens.hpp"
 
 namespace hiscat::e2e {
@@ -90,14 +90,13 @@ TEST_P(HelpScreen, ShowsTheFramedTextAndEnds) {
       << helpScreen(route.rows, route.columns).differences(session);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Routes, HelpScreen,
-    ::testing::Values(HelpRoute{"DashLowerH", {"-h"}}, HelpRoute{"SlashQuestion", {"/?"}},
-                      HelpRoute{"BlanksAndCapitalH", {"   -H"}},
-                      HelpRoute{"AnswerHAtFilePrompt", {}},
-                      // A bigger terminal: rows 26 on and columns 81 on stay blank.
-                      HelpRoute{"OnA100x30Terminal", {"-h"}, 30, 100}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Routes, HelpScreen,
+                         ::testing::Values(HelpRoute{"DashLowerH", {"-h"}}, HelpRoute{"SlashQuestion", {"/?"}},
+                                           HelpRoute{"BlanksAndCapitalH", {"   -H"}},
+                                           HelpRoute{"AnswerHAtFilePrompt", {}},
+                                           // A bigger terminal: rows 26 on and columns 81 on stay blank.
+                                           HelpRoute{"OnA100x30Terminal", {"-h"}, 30, 100}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // ---------------------------------------------------------------------------
 // File prompt and plot menu
@@ -152,10 +151,15 @@ TEST(FileNames, BeyondAsciiOpenAlikeFromThePromptAndTheCommandLine) {
     session.waitForExit();
   }
   {
-    PtySession session(hiscat(dir, {"m\xc3\xbc" "de.txt"}));
+    PtySession session(hiscat(dir, {"m\xc3\xbc"
+                                    "de.txt"}));
     ASSERT_TRUE(showsScreen(session, plotMenu(), "of the plot menu"));
     session.send(Enter);
-    EXPECT_TRUE(showsScreen(session, withNotFound(plotMenu(), 18, "M\xc3\xbc" "DE.TXT"), "of the message"));
+    EXPECT_TRUE(showsScreen(session,
+                            withNotFound(plotMenu(), 18,
+                                         "M\xc3\xbc"
+                                         "DE.TXT"),
+                            "of the message"));
     expectCleanEnd(session, 2);
   }
 }
@@ -305,8 +309,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // Three rows of one number: the second pair runs out of data.
                       NotFoundCase{"ScatterOfOneColumnRunsOutOfData", {"onecol.txt"}, "ONECOL.TXT", "2"},
                       // Tails that look like help requests but are file names.
-                      NotFoundCase{"LetterH", {"h"}, "H", ""},
-                      NotFoundCase{"SlashH", {"/h"}, "/H", ""},
+                      NotFoundCase{"LetterH", {"h"}, "H", ""}, NotFoundCase{"SlashH", {"/h"}, "/H", ""},
                       NotFoundCase{"SlashQuestionBlank", {"/?", ""}, "/? ", ""}),
     [](const auto& p) { return std::string(p.param.name); });
 
@@ -347,8 +350,7 @@ TEST_P(BreakKey, AtTheFilePromptShowsBreakAndEndsOnAKey) {
       << ScreenPicture(broken).cursorAt(18, 1).differences(session);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, BreakKey,
-                         ::testing::Values(BreakCase{"CtrlC", false}, BreakCase{"Sigint", true}),
+INSTANTIATE_TEST_SUITE_P(Ways, BreakKey, ::testing::Values(BreakCase{"CtrlC", false}, BreakCase{"Sigint", true}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST(BreakKeyAtPanel, EndsWithTheBreakMessage) {
@@ -357,12 +359,10 @@ TEST(BreakKeyAtPanel, EndsWithTheBreakMessage) {
   PtySession session(hiscat(dir, {"pairs.txt"}));
   ASSERT_TRUE(showsScreen(session, plotMenu(), "of the plot menu"));
   session.send("2\r");
-  ASSERT_TRUE(session.waitFor([&] { return session.row(21).find("continue ...") != std::string::npos; }))
-      << "no panel";
+  ASSERT_TRUE(session.waitFor([&] { return session.row(21).find("continue ...") != std::string::npos; })) << "no panel";
   session.send(CtrlC);
-  ASSERT_TRUE(session.waitFor([&] {
-    return session.row(23).rfind("Hit any key to return to system", 0) == 0;
-  })) << "row 22: |" << session.row(22) << "|\nrow 23: |" << session.row(23) << "|";
+  ASSERT_TRUE(session.waitFor([&] { return session.row(23).rfind("Hit any key to return to system", 0) == 0; }))
+      << "row 22: |" << session.row(22) << "|\nrow 23: |" << session.row(23) << "|";
   EXPECT_EQ(session.row(22).substr(0, 7), "*Break*") << "written at row 22, column 1, below the panel's last line";
   session.send(" ");
   expectCleanEnd(session, 0);
@@ -398,8 +398,7 @@ TEST_P(Refusal, TooSmallATerminalIsRefusedWithStatus1) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, Refusal,
-                         ::testing::Values(SmallTerminal{"Size70x20", 20, 70},
-                                           SmallTerminal{"Size79x25", 25, 79},
+                         ::testing::Values(SmallTerminal{"Size70x20", 20, 70}, SmallTerminal{"Size79x25", 25, 79},
                                            SmallTerminal{"Size80x24", 24, 80}),
                          [](const auto& p) { return std::string(p.param.name); });
 
@@ -486,8 +485,8 @@ TEST(HistogramRun, OneToElevenWithoutTransform) {
 struct TransformCase {
   const char* name;
   Column values;
-  std::string keys;     // answer at the x transform menu (and exponent)
-  Column transformed;   // what the plot works on
+  std::string keys;    // answer at the x transform menu (and exponent)
+  Column transformed;  // what the plot works on
   std::string xMin, xMax, count;
 };
 
@@ -519,14 +518,16 @@ Column fibonacci() { return {1, 2, 3, 5, 8, 13, 21, 34, 55, 89, 144}; }
 INSTANTIATE_TEST_SUITE_P(
     Kinds, HistogramTransform,
     ::testing::Values(
-        TransformCase{"Log10", {1, 10, 100, 1000}, "2\r", logColumn({1, 10, 100, 1000}),
-                      "x-min = 1", "x-max = 1000", "n = 4"},
-        TransformCase{"Ln", fibonacci(), "3\r", lnColumn(fibonacci()), "x-min = 1", "x-max = 144",
-                      "n = 11"},
-        TransformCase{"PowerTwo", oneTo(10), "4\r2\r", powerColumn(oneTo(10), 2), "x-min = 1",
-                      "x-max = 10", "n = 10"},
-        TransformCase{"PowerOneHalf", {0.25f, 1, 4, 9, 16, 25}, "4\r.5\r",
-                      powerColumn({0.25f, 1, 4, 9, 16, 25}, 0.5f), "x-min = .25", "x-max = 25",
+        TransformCase{
+            "Log10", {1, 10, 100, 1000}, "2\r", logColumn({1, 10, 100, 1000}), "x-min = 1", "x-max = 1000", "n = 4"},
+        TransformCase{"Ln", fibonacci(), "3\r", lnColumn(fibonacci()), "x-min = 1", "x-max = 144", "n = 11"},
+        TransformCase{"PowerTwo", oneTo(10), "4\r2\r", powerColumn(oneTo(10), 2), "x-min = 1", "x-max = 10", "n = 10"},
+        TransformCase{"PowerOneHalf",
+                      {0.25f, 1, 4, 9, 16, 25},
+                      "4\r.5\r",
+                      powerColumn({0.25f, 1, 4, 9, 16, 25}, 0.5f),
+                      "x-min = .25",
+                      "x-max = 25",
                       "n = 6"}),
     [](const auto& p) { return std::string(p.param.name); });
 
@@ -566,8 +567,7 @@ TEST(HistogramRun, APowerThatOverflowsEndsWithTheMessageOnRow19) {
   session.send("4\r");
   ASSERT_TRUE(showsScreen(session, exponentPrompt('x'), "of the exponent prompt"));
   session.send("2\r");
-  EXPECT_TRUE(showsScreen(session, withNotFound(exponentPrompt('x', "2"), 19, "BIG.TXT"),
-                          "after the exponent"));
+  EXPECT_TRUE(showsScreen(session, withNotFound(exponentPrompt('x', "2"), 19, "BIG.TXT"), "after the exponent"));
   expectCleanEnd(session, 2);
 }
 
@@ -649,8 +649,7 @@ TEST(ScatterRun, OnlyTheYMenuForXWithAZeroAndLnOfY) {
   session.send("2\r");
   ASSERT_TRUE(showsScreen(session, transformMenu('y'), "of the y transform menu"));
   session.send("3\r");
-  ScreenPicture plot =
-      plotScreen({"x-min = 0", "x-max = 5", "y-min = 1", "y-max = 243", "n = 6"});
+  ScreenPicture plot = plotScreen({"x-min = 0", "x-max = 5", "y-min = 1", "y-max = 243", "n = 6"});
   for (const Mark& mark : scatterMarks(xs, lnColumn(ys))) plot.put(mark.row, mark.column, U'O');
   ASSERT_TRUE(showsScreen(session, plot, "of the scatter plot"));
   session.send(Enter);
@@ -672,8 +671,7 @@ TEST(ScatterRun, PowerOfYAndLog10OfX) {
   session.send("4\r");
   ASSERT_TRUE(showsScreen(session, exponentPrompt('y'), "of the y exponent prompt"));
   session.send("3\r");
-  ScreenPicture plot =
-      plotScreen({"x-min = 1", "x-max = 1000", "y-min = 1", "y-max = 4", "n = 4"});
+  ScreenPicture plot = plotScreen({"x-min = 1", "x-max = 1000", "y-min = 1", "y-max = 4", "n = 4"});
   for (const Mark& mark : scatterMarks(logColumn(xs), powerColumn(ys, 3))) {
     plot.put(mark.row, mark.column, U'O');
   }
@@ -693,8 +691,7 @@ TEST(ScatterRun, AnEmptyFileShowsTheEmptyFrameAndTheScanStartValues) {
   session.send(Enter);
   ASSERT_TRUE(showsScreen(session, transformMenu('y'), "of the y transform menu"));
   session.send(Enter);
-  ScreenPicture plot =
-      plotScreen({"x-min = 1E+11", "x-max =-1E+11", "y-min = 1E+11", "y-max =-1E+11", "n = 0"});
+  ScreenPicture plot = plotScreen({"x-min = 1E+11", "x-max =-1E+11", "y-min = 1E+11", "y-max =-1E+11", "n = 0"});
   ASSERT_TRUE(showsScreen(session, plot, "of the empty scatter plot"));
   session.send("q");
   EXPECT_TRUE(showsScreen(session, closingScreen(), "of the closing screen"));
@@ -734,26 +731,26 @@ TEST_P(Examples, RunFromThePlotMenuToTheClosingScreen) {
   ASSERT_TRUE(showsScreen(session, plotMenu(), "of the plot menu"));
   session.send(c.plotAnswer + Enter);
   for (int menu = 0; menu < c.transformMenus; ++menu) {
-    ASSERT_TRUE(showsScreen(session, transformMenu(menu == 0 ? 'x' : 'y'),
-                            "of transform menu " + std::to_string(menu + 1)));
+    ASSERT_TRUE(
+        showsScreen(session, transformMenu(menu == 0 ? 'x' : 'y'), "of transform menu " + std::to_string(menu + 1)));
     session.send(Enter);
   }
   ASSERT_TRUE(session.waitFor([&] {
     return textAt(session, 21, 60, 12) == "continue ..." && textAt(session, 2, 2, 1) == "╔";
-  })) << "no plot with its panel; row 21: |" << session.row(21) << "|";
+  })) << "no plot with its panel; row 21: |"
+      << session.row(21) << "|";
   EXPECT_EQ(textAt(session, 15, 60, c.count.size()), c.count);
   session.send(Enter);
   EXPECT_TRUE(showsScreen(session, closingScreen(), "of the closing screen"));
   expectCleanEnd(session, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Bundled, Examples,
-    ::testing::Values(ExampleCase{"Rainfall", "rainfall.txt", "", 0, "n = 200 "},
-                      ExampleCase{"Visitors", "visitors.txt", "1", 1, "n = 200 "},
-                      ExampleCase{"HeightWeight", "height-weight.txt", "2", 2, "n = 100 "},
-                      ExampleCase{"Big", "big.txt", "", 1, "n > 1500 "}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Bundled, Examples,
+                         ::testing::Values(ExampleCase{"Rainfall", "rainfall.txt", "", 0, "n = 200 "},
+                                           ExampleCase{"Visitors", "visitors.txt", "1", 1, "n = 200 "},
+                                           ExampleCase{"HeightWeight", "height-weight.txt", "2", 2, "n = 100 "},
+                                           ExampleCase{"Big", "big.txt", "", 1, "n > 1500 "}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace hiscat::e2e

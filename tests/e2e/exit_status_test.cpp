@@ -74,8 +74,7 @@ TEST_P(TrapEnding, IsStatus2WithOneLineOnStandardError) {
     EXPECT_EQ(line, c.start);
   } else {
     EXPECT_EQ(line.rfind(c.start, 0), 0u) << line;
-    EXPECT_TRUE(line.size() >= c.end.size() &&
-                line.compare(line.size() - c.end.size(), c.end.size(), c.end) == 0)
+    EXPECT_TRUE(line.size() >= c.end.size() && line.compare(line.size() - c.end.size(), c.end.size(), c.end) == 0)
         << line;
   }
   EXPECT_NE(session.output().find("not found"), std::string::npos) << "the screen's message stays";
@@ -84,32 +83,25 @@ TEST_P(TrapEnding, IsStatus2WithOneLineOnStandardError) {
 INSTANTIATE_TEST_SUITE_P(
     Failures, TrapEnding,
     ::testing::Values(
+        FailureCase{"MissingFile", {"rain.txt"}, nothing, "\r", "hiscat: rain.txt: No such file or directory", ""},
         FailureCase{
-            "MissingFile", {"rain.txt"}, nothing, "\r", "hiscat: rain.txt: No such file or directory", ""},
-        FailureCase{"MissingDirectory",
-                    {"no/rain.txt"},
-                    nothing,
-                    "\r",
-                    "hiscat: no/rain.txt: No such file or directory",
-                    ""},
+            "MissingDirectory", {"no/rain.txt"}, nothing, "\r", "hiscat: no/rain.txt: No such file or directory", ""},
         FailureCase{"Directory", {"rain.txt"}, aDirectory, "\r", "hiscat: rain.txt: not a regular file", ""},
         FailureCase{"Device", {"/dev/null"}, nothing, "\r", "hiscat: /dev/null: not a regular file", ""},
-        FailureCase{
-            "NoPermission", {"rain.txt"}, unreadable, "\r", "hiscat: rain.txt: Permission denied", ""},
+        FailureCase{"NoPermission", {"rain.txt"}, unreadable, "\r", "hiscat: rain.txt: Permission denied", ""},
         FailureCase{"PowerOverflow",
                     {"rain.txt"},
                     large,
                     "\r4\r40\r",
                     "hiscat: x^40: 120000 to the power 40 overflows single precision (Overflow)",
                     ""},
-        FailureCase{
-            "ScatterOfOneColumn",
-            {"rain.txt"},
-            oneColumn,
-            "2\r",
-            "hiscat: rain.txt: the numbers ran out: a scatter plot reads two a row, and the file holds 3 "
-            "numbers for 3 rows (Input past end of file)",
-            ""},
+        FailureCase{"ScatterOfOneColumn",
+                    {"rain.txt"},
+                    oneColumn,
+                    "2\r",
+                    "hiscat: rain.txt: the numbers ran out: a scatter plot reads two a row, and the file holds 3 "
+                    "numbers for 3 rows (Input past end of file)",
+                    ""},
         FailureCase{"NumberTooLarge",
                     {"rain.txt"},
                     tooLarge,
@@ -128,36 +120,33 @@ INSTANTIATE_TEST_SUITE_P(
                     "\r",
                     "hiscat: rain.txt: line 2: the line is longer than 32767 bytes (String too long)",
                     ""},
-        FailureCase{
-            "EmptyFile",
-            {"rain.txt"},
-            empty,
-            "\r\r",
-            "hiscat: rain.txt: no rows to draw: the file is empty or its first line is blank (Overflow)",
-            ""},
+        FailureCase{"EmptyFile",
+                    {"rain.txt"},
+                    empty,
+                    "\r\r",
+                    "hiscat: rain.txt: no rows to draw: the file is empty or its first line is blank (Overflow)",
+                    ""},
         FailureCase{"AllValuesEqual",
                     {"rain.txt"},
                     allEqual,
                     "\r\r",
                     "hiscat: rain.txt: all 3 x values are 5: a histogram needs values that differ (Overflow)",
                     ""},
-        FailureCase{
-            "OneRowScatter",
-            {"rain.txt"},
-            oneRow,
-            "2\r\r\r",
-            "hiscat: rain.txt: the file holds one row: a scatter plot needs x values that differ (Overflow)",
-            ""},
+        FailureCase{"OneRowScatter",
+                    {"rain.txt"},
+                    oneRow,
+                    "2\r\r\r",
+                    "hiscat: rain.txt: the file holds one row: a scatter plot needs x values that differ (Overflow)",
+                    ""},
         // Opened by the name as given and named so on standard error, though
         // the screen shows a '?' for the euro sign.
-        FailureCase{
-            "NameBeyondTheCodePage",
-            {"na\xc3\xafve\xe2\x82\xac.txt"},
-            euroName,
-            "\r\r",
-            "hiscat: na\xc3\xafve\xe2\x82\xac.txt: all 2 x values are 5: a histogram needs values that "
-            "differ (Overflow)",
-            ""}),
+        FailureCase{"NameBeyondTheCodePage",
+                    {"na\xc3\xafve\xe2\x82\xac.txt"},
+                    euroName,
+                    "\r\r",
+                    "hiscat: na\xc3\xafve\xe2\x82\xac.txt: all 2 x values are 5: a histogram needs values that "
+                    "differ (Overflow)",
+                    ""}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(TrapEndingOnTheTerminal, TheLineFollowsTheRestoredScreen) {
@@ -173,8 +162,7 @@ TEST(TrapEndingOnTheTerminal, TheLineFollowsTheRestoredScreen) {
   const std::string& output = session.output();
   ASSERT_GE(output.size(), line.size());
   EXPECT_EQ(output.substr(output.size() - line.size()), line) << "the last bytes";
-  EXPECT_EQ(output.find("hiscat:"), output.size() - line.size())
-      << "nothing on standard error before the end";
+  EXPECT_EQ(output.find("hiscat:"), output.size() - line.size()) << "nothing on standard error before the end";
   // Below the message, where the shell would go on.
   ScreenPicture expected = withNotFound(plotMenu(), 18, "RAIN.TXT");
   expected.text(19, 1, "hiscat: rain.txt: No such file or directory").cursorAt(20, 1);
@@ -246,8 +234,7 @@ TEST(DataNotes, FollowThePlotOnStandardError) {
   PtySession session(hiscat(dir, {"data.txt"}));
   ASSERT_TRUE(showsScreen(session, plotMenu(), "of the plot menu"));
   session.send("\r");
-  ASSERT_TRUE(session.waitFor([&] { return session.row(15).find("n = 4") != std::string::npos; }))
-      << "the panel";
+  ASSERT_TRUE(session.waitFor([&] { return session.row(15).find("n = 4") != std::string::npos; })) << "the panel";
   EXPECT_EQ(session.errorOutput(), "") << "nothing while the program has the terminal";
   session.send("\r");
   EXPECT_TRUE(showsScreen(session, closingScreen(), "of the closing screen"));
@@ -292,8 +279,7 @@ TEST_P(NotesAfterThePanel, FollowEveryEnding) {
   ASSERT_TRUE(showsScreen(session, plotMenu(), "of the plot menu"));
   if (c.notes) {
     session.send("\r");
-    ASSERT_TRUE(session.waitFor([&] { return session.row(15).find("n = 4") != std::string::npos; }))
-        << "the panel";
+    ASSERT_TRUE(session.waitFor([&] { return session.row(15).find("n = 4") != std::string::npos; })) << "the panel";
   }
   c.end(session);
   if (c.signal != 0) {
@@ -308,42 +294,41 @@ TEST_P(NotesAfterThePanel, FollowEveryEnding) {
 
 INSTANTIATE_TEST_SUITE_P(
     Endings, NotesAfterThePanel,
-    ::testing::Values(
-        PanelEnding{"Key", [](PtySession& s) { s.send("q"); }, 0, true},
-        PanelEnding{"EndOfInput", [](PtySession& s) { s.closeInput(); }, 0, true},
-        PanelEnding{"BreakKeyThenKey",
-                    [](PtySession& s) {
-                      s.send(CtrlC);
-                      waitForBreakMessage(s);
-                      s.send("q");
-                    },
-                    0, true},
-        PanelEnding{"BreakKeyThenEndOfInput",
-                    [](PtySession& s) {
-                      s.send(CtrlC);
-                      waitForBreakMessage(s);
-                      s.closeInput();
-                    },
-                    0, true},
-        PanelEnding{"Sigint",
-                    [](PtySession& s) {
-                      s.signal(SIGINT);
-                      waitForBreakMessage(s);
-                      s.send("q");
-                    },
-                    0, true},
-        PanelEnding{"Sigterm", [](PtySession& s) { s.signal(SIGTERM); }, SIGTERM, true},
-        PanelEnding{"Sighup", [](PtySession& s) { s.signal(SIGHUP); }, SIGHUP, true},
-        // Before the plot: at the plot menu.
-        PanelEnding{"MenuEndOfInput", [](PtySession& s) { s.closeInput(); }, 0, false},
-        PanelEnding{"MenuBreakKey",
-                    [](PtySession& s) {
-                      s.send(CtrlC);
-                      waitForBreakMessage(s);
-                      s.send("q");
-                    },
-                    0, false},
-        PanelEnding{"MenuSigterm", [](PtySession& s) { s.signal(SIGTERM); }, SIGTERM, false}),
+    ::testing::Values(PanelEnding{"Key", [](PtySession& s) { s.send("q"); }, 0, true},
+                      PanelEnding{"EndOfInput", [](PtySession& s) { s.closeInput(); }, 0, true},
+                      PanelEnding{"BreakKeyThenKey",
+                                  [](PtySession& s) {
+                                    s.send(CtrlC);
+                                    waitForBreakMessage(s);
+                                    s.send("q");
+                                  },
+                                  0, true},
+                      PanelEnding{"BreakKeyThenEndOfInput",
+                                  [](PtySession& s) {
+                                    s.send(CtrlC);
+                                    waitForBreakMessage(s);
+                                    s.closeInput();
+                                  },
+                                  0, true},
+                      PanelEnding{"Sigint",
+                                  [](PtySession& s) {
+                                    s.signal(SIGINT);
+                                    waitForBreakMessage(s);
+                                    s.send("q");
+                                  },
+                                  0, true},
+                      PanelEnding{"Sigterm", [](PtySession& s) { s.signal(SIGTERM); }, SIGTERM, true},
+                      PanelEnding{"Sighup", [](PtySession& s) { s.signal(SIGHUP); }, SIGHUP, true},
+                      // Before the plot: at the plot menu.
+                      PanelEnding{"MenuEndOfInput", [](PtySession& s) { s.closeInput(); }, 0, false},
+                      PanelEnding{"MenuBreakKey",
+                                  [](PtySession& s) {
+                                    s.send(CtrlC);
+                                    waitForBreakMessage(s);
+                                    s.send("q");
+                                  },
+                                  0, false},
+                      PanelEnding{"MenuSigterm", [](PtySession& s) { s.signal(SIGTERM); }, SIGTERM, false}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // No terminal at all (keys from a pipe, plain text to a file): an ending
@@ -379,10 +364,10 @@ TEST(NotesAfterThePanelInPlainText, FollowAnEndingSignal) {
 // and one line, wherever the write failed.
 TEST(FullDisk, IsStatus2WithOneLine) {
   TempDir dir;
-  for (const std::string& command : {"printf '\\r2\\r' | " + std::string(HISCAT_BINARY) + " " +
-                                        HISCAT_EXAMPLES_DIR + "/visitors.txt > /dev/full",
-                                    std::string(HISCAT_BINARY) + " " + HISCAT_EXAMPLES_DIR + "/visitors.txt > /dev/full",
-                                    std::string(HISCAT_BINARY) + " --version > /dev/full"}) {
+  for (const std::string& command :
+       {"printf '\\r2\\r' | " + std::string(HISCAT_BINARY) + " " + HISCAT_EXAMPLES_DIR + "/visitors.txt > /dev/full",
+        std::string(HISCAT_BINARY) + " " + HISCAT_EXAMPLES_DIR + "/visitors.txt > /dev/full",
+        std::string(HISCAT_BINARY) + " --version > /dev/full"}) {
     SCOPED_TRACE(command);
     SessionOptions options = hiscat(dir, {});
     options.program = "/bin/bash";

@@ -41,8 +41,8 @@ TEST_P(EndOfInputAt, EndsAtOnceWithStatus0) {
   session.closeInput();
   expectCleanEnd(session, 0);
   const ScreenPicture picture = pictureOf(place);
-  EXPECT_TRUE(anyCursor(picture).matches(session))
-      << "the screen stays as it is\n" << anyCursor(picture).differences(session);
+  EXPECT_TRUE(anyCursor(picture).matches(session)) << "the screen stays as it is\n"
+                                                   << anyCursor(picture).differences(session);
   int lastDrawn = 0;
   for (int row = 1; row <= picture.rows(); ++row) {
     for (int column = 1; column <= 80; ++column) {
@@ -53,8 +53,7 @@ TEST_P(EndOfInputAt, EndsAtOnceWithStatus0) {
   EXPECT_EQ(session.cursor().column, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Places, EndOfInputAt,
-                         ::testing::Values(PlotMenuPlace, ExponentPromptPlace, ResultPanelPlace),
+INSTANTIATE_TEST_SUITE_P(Places, EndOfInputAt, ::testing::Values(PlotMenuPlace, ExponentPromptPlace, ResultPanelPlace),
                          [](const auto& p) { return std::string(p.param.name); });
 
 // A key typed into the input that then ends, at the file prompt: the key

@@ -79,16 +79,16 @@ class ScratchDir {
 
 // The ways of starting the program.
 enum class Mode {
-  FileOnTerminal,    // hiscat FILE, keys typed at the terminal
-  FilePrompt,        // hiscat, the name typed at the prompt
-  KeysFromPipe,      // hiscat FILE < keys
-  DataFromPipe,      // DATA | hiscat -, keys at the terminal
-  PlainText,         // hiscat FILE > out.txt
-  InputClosed,       // hiscat FILE <&-
-  OutputClosed,      // hiscat FILE >&-
-  ErrorClosed,       // hiscat FILE 2>&-
+  FileOnTerminal,  // hiscat FILE, keys typed at the terminal
+  FilePrompt,      // hiscat, the name typed at the prompt
+  KeysFromPipe,    // hiscat FILE < keys
+  DataFromPipe,    // DATA | hiscat -, keys at the terminal
+  PlainText,       // hiscat FILE > out.txt
+  InputClosed,     // hiscat FILE <&-
+  OutputClosed,    // hiscat FILE >&-
+  ErrorClosed,     // hiscat FILE 2>&-
 };
-constexpr const char* ModeNames[] = {"file",       "prompt",       "keys-pipe",    "data-pipe",
+constexpr const char* ModeNames[] = {"file",       "prompt",       "keys-pipe",     "data-pipe",
                                      "plain-text", "stdin-closed", "stdout-closed", "stderr-closed"};
 constexpr int ModeCount = sizeof ModeNames / sizeof ModeNames[0];
 
@@ -120,11 +120,11 @@ class Run {
   std::mt19937 random_;
   ScratchDir dir_;
   Mode mode_ = Mode::FileOnTerminal;
-  bool escapes_ = true;          // the output is the terminal
-  bool keysOnTerminal_ = true;   // typed keys reach the program
-  bool dataOpen_ = false;        // DataFromPipe: the data pipe is still open
-  bool tooSmall_ = false;        // the terminal is refused at the start
-  bool shrunk_ = false;          // resized below 80 x 25 at some point
+  bool escapes_ = true;         // the output is the terminal
+  bool keysOnTerminal_ = true;  // typed keys reach the program
+  bool dataOpen_ = false;       // DataFromPipe: the data pipe is still open
+  bool tooSmall_ = false;       // the terminal is refused at the start
+  bool shrunk_ = false;         // resized below 80 x 25 at some point
   Ending ending_ = Ending::BreakKey;
   int endingSignal_ = 0;
   // SIGINT was sent: one that comes while the program is already ending,
@@ -161,11 +161,50 @@ std::string Run::dataFile() {
 // A group of key bytes: menu answers, editing keys, sequences, and now and
 // then stray bytes, the break key or Ctrl+Z.
 std::string Run::someKeys() {
-  static const std::vector<std::string> keys = {
-      "\r", "\r", "\r", "1", "2", "3", "4", "h", "x", "-", ",", "0.5", "2", "\x1b", "\x1b[A", "\x1b[B", "\x1b[C",
-      "\x1b[D", "\x1b[3~", "\x1b[2~", "\x1b[1;5D", "\x1b[1;5C", "\x1b[H", "\x1b[F", "\x1bOM", "\x7f", "\b", "\t",
-      "\n", "\x1b[13;5u", "\x1b[200~1\r\x1b[201~", "\x1bOP", "\x0b", "\x0e", "\x05", "\x15", "\x12", "\x1b[7$",
-      "\x1b[1" + std::string(40, '6') + "$~", "\xc3\xa9", "\xe2\x96\x92", "\xff", "\x1b\x1b[A", "d.txt\r"};
+  static const std::vector<std::string> keys = {"\r",
+                                                "\r",
+                                                "\r",
+                                                "1",
+                                                "2",
+                                                "3",
+                                                "4",
+                                                "h",
+                                                "x",
+                                                "-",
+                                                ",",
+                                                "0.5",
+                                                "2",
+                                                "\x1b",
+                                                "\x1b[A",
+                                                "\x1b[B",
+                                                "\x1b[C",
+                                                "\x1b[D",
+                                                "\x1b[3~",
+                                                "\x1b[2~",
+                                                "\x1b[1;5D",
+                                                "\x1b[1;5C",
+                                                "\x1b[H",
+                                                "\x1b[F",
+                                                "\x1bOM",
+                                                "\x7f",
+                                                "\b",
+                                                "\t",
+                                                "\n",
+                                                "\x1b[13;5u",
+                                                "\x1b[200~1\r\x1b[201~",
+                                                "\x1bOP",
+                                                "\x0b",
+                                                "\x0e",
+                                                "\x05",
+                                                "\x15",
+                                                "\x12",
+                                                "\x1b[7$",
+                                                "\x1b[1" + std::string(40, '6') + "$~",
+                                                "\xc3\xa9",
+                                                "\xe2\x96\x92",
+                                                "\xff",
+                                                "\x1b\x1b[A",
+                                                "d.txt\r"};
   std::string bytes;
   const int count = 1 + pick(6);
   for (int i = 0; i < count; ++i) {
@@ -243,8 +282,8 @@ void Run::end(PtySession& session) {
 }
 
 bool sameModes(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag &&
-         a.c_cc[VMIN] == b.c_cc[VMIN] && a.c_cc[VTIME] == b.c_cc[VTIME];
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag && a.c_cc[VMIN] == b.c_cc[VMIN] &&
+         a.c_cc[VTIME] == b.c_cc[VTIME];
 }
 
 std::size_t codePoints(std::string_view text) {

@@ -40,8 +40,8 @@ TEST_P(BreakDuringRead, StopsTheReadAtOnce) {
   ScreenPicture broken = plotMenu();
   broken.text(17, 1, "*Break*").text(18, 1, "Hit any key to return to system").anyCursor();
   // Well before the read could end, however fast the disk.
-  ASSERT_TRUE(session.waitFor([&] { return broken.matches(session); }, 2000ms))
-      << "no break screen within 2 s:\n" << broken.differences(session);
+  ASSERT_TRUE(session.waitFor([&] { return broken.matches(session); }, 2000ms)) << "no break screen within 2 s:\n"
+                                                                                << broken.differences(session);
   EXPECT_FALSE(session.ended()) << "it must wait for a key";
   session.send("q");
   expectCleanEnd(session, 0);

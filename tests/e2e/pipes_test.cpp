@@ -26,9 +26,7 @@
 namespace hiscat::e2e {
 namespace {
 
-ScreenPicture histogramOfOneToEleven() {
-  return ScreenPicture::fromRows(hiscat::testing::HistogramOfOneToEleven);
-}
+ScreenPicture histogramOfOneToEleven() { return ScreenPicture::fromRows(hiscat::testing::HistogramOfOneToEleven); }
 
 // The plain text of a screen as the program writes it.
 std::string plainText(const ScreenPicture& picture) {
@@ -44,7 +42,10 @@ std::string inAscii(const std::string& utf8) {
     switch (c) {
       case U'\u2550': out += '-'; break;
       case U'\u2551': out += '|'; break;
-      case U'\u2554': case U'\u2557': case U'\u255A': case U'\u255D': out += '+'; break;
+      case U'\u2554':
+      case U'\u2557':
+      case U'\u255A':
+      case U'\u255D': out += '+'; break;
       case U'\u2592': out += '#'; break;
       default: out += toUtf8(c); break;
     }
@@ -150,15 +151,14 @@ TEST_P(PlainTextOutput, EndsWithTheClosingScreen) {
   dir.write("keys", "\r\rx");
   const PlainRun run = runWithoutTerminal(dir, {"eleven.txt"}, "keys", GetParam().locale);
   ASSERT_TRUE(run.status.has_value()) << "still running";
-  std::string expected = plainText(plotMenu()) + plainText(transformMenu('x')) +
-                         plainText(histogramOfOneToEleven()) + plainText(closingScreen());
+  std::string expected = plainText(plotMenu()) + plainText(transformMenu('x')) + plainText(histogramOfOneToEleven()) +
+                         plainText(closingScreen());
   if (std::string(GetParam().locale) == "C") expected = inAscii(expected);
   EXPECT_EQ(run.output, expected);
   EXPECT_EQ(run.output.find('\x1b'), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Locales, PlainTextOutput,
-                         ::testing::Values(PlainCase{"Utf8", "C.UTF-8"}, PlainCase{"C", "C"}),
+INSTANTIATE_TEST_SUITE_P(Locales, PlainTextOutput, ::testing::Values(PlainCase{"Utf8", "C.UTF-8"}, PlainCase{"C", "C"}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 // No controlling terminal: the data waits on standard input, and the first
@@ -231,8 +231,10 @@ long long bytesRead(pid_t pid) {
 std::string withLineEnds(const std::string& text, std::string_view lineEnd) {
   std::string out;
   for (const char c : text) {
-    if (c == '\n') out.append(lineEnd);
-    else if (c != '\r') out += c;
+    if (c == '\n')
+      out.append(lineEnd);
+    else if (c != '\r')
+      out += c;
   }
   return out;
 }
@@ -274,21 +276,21 @@ TEST_P(EndlessProducer, EndsAsItsFirstRowsInAFileDo) {
   fromPipe.send("\r");
   const std::vector<std::string> wanted = fromFile.screenRows();
   EXPECT_TRUE(fromPipe.waitFor([&] { return fromPipe.screenRows() == wanted; }))
-      << "from the pipe:\n" << ::testing::PrintToString(fromPipe.screenRows()) << "\nfrom the file:\n"
+      << "from the pipe:\n"
+      << ::testing::PrintToString(fromPipe.screenRows()) << "\nfrom the file:\n"
       << ::testing::PrintToString(wanted);
 
   if (read < 0) GTEST_SKIP() << "what the program read is not known (/proc)";
   EXPECT_LT(read, 1 << 20) << "bytes read from an endless producer";
 }
 
-INSTANTIATE_TEST_SUITE_P(Producers, EndlessProducer,
-                         ::testing::Values(EndlessCase{"Counting", "seq 1 inf", withLineEnds(numberLines(oneTo(1600)), "\n")},
-                                           EndlessCase{"EqualValues", "yes 5", withLineEnds(numberLines(Column(1600, 5.0f)), "\n")},
-                                           EndlessCase{"CountingInDosLines", "seq -s $'\\r\\n' 1 inf",
-                                                       numberLines(oneTo(1600))},
-                                           EndlessCase{"EqualValuesInDosLines", "yes $'5\\r'",
-                                                       numberLines(Column(1600, 5.0f))}),
-                         [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Producers, EndlessProducer,
+    ::testing::Values(EndlessCase{"Counting", "seq 1 inf", withLineEnds(numberLines(oneTo(1600)), "\n")},
+                      EndlessCase{"EqualValues", "yes 5", withLineEnds(numberLines(Column(1600, 5.0f)), "\n")},
+                      EndlessCase{"CountingInDosLines", "seq -s $'\\r\\n' 1 inf", numberLines(oneTo(1600))},
+                      EndlessCase{"EqualValuesInDosLines", "yes $'5\\r'", numberLines(Column(1600, 5.0f))}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 // NULs are dropped before they count against what a pipe may hold: a long
 // run of them between rows plots as the same bytes in a file do.
@@ -296,8 +298,8 @@ TEST(NulsOnStandardInput, PlotAsTheSameFileDoes) {
   TempDir dir;
   dir.write("nul.txt", "1\n2\n" + std::string(60'000'000, '\0') + "3\n");
   std::vector<std::vector<std::string>> screens;
-  for (const std::string& command : {std::string(HISCAT_BINARY) + " nul.txt",
-                                    "cat nul.txt | " + std::string(HISCAT_BINARY) + " -"}) {
+  for (const std::string& command :
+       {std::string(HISCAT_BINARY) + " nul.txt", "cat nul.txt | " + std::string(HISCAT_BINARY) + " -"}) {
     SCOPED_TRACE(command);
     SessionOptions options = hiscat(dir, {});
     options.program = "/bin/bash";

@@ -28,13 +28,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-[[noreturn]] void fail(const std::string& what) {
-  throw std::runtime_error(what + ": " + std::strerror(errno));
-}
+[[noreturn]] void fail(const std::string& what) { throw std::runtime_error(what + ": " + std::strerror(errno)); }
 
-bool startsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
+bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 // The inherited environment with the locale and terminal the program is
 // tested under; size variables are dropped so that only the pty's size counts.
@@ -259,21 +255,20 @@ struct SessionCallbacks {
 
 namespace {
 const VTermScreenCallbacks screenCallbacks = {
-    nullptr,                        // damage
-    nullptr,                        // moverect
-    nullptr,                        // movecursor
-    &SessionCallbacks::settermprop, // settermprop
-    &SessionCallbacks::bell,        // bell
-    nullptr,                        // resize
-    nullptr,                        // sb_pushline
-    nullptr,                        // sb_popline
+    nullptr,                         // damage
+    nullptr,                         // moverect
+    nullptr,                         // movecursor
+    &SessionCallbacks::settermprop,  // settermprop
+    &SessionCallbacks::bell,         // bell
+    nullptr,                         // resize
+    nullptr,                         // sb_pushline
+    nullptr,                         // sb_popline
 };
 }  // namespace
 
 std::string describe(const ExitStatus& status) {
   if (status.exited) return "exit status " + std::to_string(status.code);
-  return std::string("killed by signal ") + std::to_string(status.signal) + " (" +
-         strsignal(status.signal) + ")";
+  return std::string("killed by signal ") + std::to_string(status.signal) + " (" + strsignal(status.signal) + ")";
 }
 
 std::chrono::milliseconds defaultDeadline() {
@@ -362,8 +357,7 @@ PtySession::PtySession(SessionOptions options) : rows_(options.rows), columns_(o
     }
     auto execProgram = [&] {
       for (int sig : options.ignoredSignals) ::signal(sig, SIG_IGN);
-      if (dropToNobody &&
-          (::setgroups(0, nullptr) != 0 || ::setgid(nobody.gid) != 0 || ::setuid(nobody.uid) != 0)) {
+      if (dropToNobody && (::setgroups(0, nullptr) != 0 || ::setgid(nobody.gid) != 0 || ::setuid(nobody.uid) != 0)) {
         reportStartFailure(startPipe[1], 'U');
       }
       ::execve(options.program.c_str(), argv.data(), envp.data());
@@ -408,8 +402,7 @@ PtySession::PtySession(SessionOptions options) : rows_(options.rows), columns_(o
     Report report{};
     pollfd p{reportRead_, POLLIN, 0};
     if (::poll(&p, 1, static_cast<int>(defaultDeadline().count())) <= 0 ||
-        ::read(reportRead_, &report, sizeof report) != static_cast<ssize_t>(sizeof report) ||
-        report.kind != 'P') {
+        ::read(reportRead_, &report, sizeof report) != static_cast<ssize_t>(sizeof report) || report.kind != 'P') {
       fail("the job-control shell did not start the program");
     }
     pid_ = report.value;
@@ -459,9 +452,7 @@ const std::string& PtySession::errorOutput() {
   return errorOutput_;
 }
 
-void PtySession::send(std::string_view bytes) {
-  writeAll(inputWrite_ >= 0 ? inputWrite_ : master_, bytes);
-}
+void PtySession::send(std::string_view bytes) { writeAll(inputWrite_ >= 0 ? inputWrite_ : master_, bytes); }
 
 void PtySession::closeInput() {
   if (inputWrite_ < 0) throw std::logic_error("closeInput needs input from a pipe");
@@ -473,9 +464,7 @@ void PtySession::signal(int signalNumber) {
   if (pid_ > 0 && !status_) ::kill(pid_, signalNumber);
 }
 
-void PtySession::forgetScreen() {
-  vterm_input_write(vt_, "\x1b[H\x1b[2J", 7);
-}
+void PtySession::forgetScreen() { vterm_input_write(vt_, "\x1b[H\x1b[2J", 7); }
 
 void PtySession::paste(std::string_view bytes) {
   const int fd = inputWrite_ >= 0 ? inputWrite_ : master_;
@@ -535,14 +524,9 @@ void PtySession::readReports() {
         ++continues_;
         stopped_ = false;
         break;
-      case 'X':
-        status_ = ExitStatus{true, report.value, 0};
-        break;
-      case 'K':
-        status_ = ExitStatus{false, -1, report.value};
-        break;
-      default:
-        break;
+      case 'X': status_ = ExitStatus{true, report.value, 0}; break;
+      case 'K': status_ = ExitStatus{false, -1, report.value}; break;
+      default: break;
     }
   }
 }
@@ -610,8 +594,7 @@ void PtySession::reap(bool block) {
   status_ = status;
 }
 
-bool PtySession::waitFor(const std::function<bool()>& predicate,
-                         std::chrono::milliseconds deadline) {
+bool PtySession::waitFor(const std::function<bool()>& predicate, std::chrono::milliseconds deadline) {
   const auto end = Clock::now() + deadline;
   for (;;) {
     if (predicate()) return true;

@@ -2,8 +2,8 @@
 // Runs a program on a pseudo-terminal of a chosen size, types key bytes into
 // it and reads what it drew through a libvterm screen of the same size.
 
-#include <termios.h>
 #include <sys/types.h>
+#include <termios.h>
 
 #include <chrono>
 #include <functional>
@@ -57,7 +57,7 @@ struct SessionOptions {
 struct ExitStatus {
   bool exited = false;  // ended by exit(); code is valid
   int code = -1;
-  int signal = 0;       // ended by this signal when exited is false
+  int signal = 0;  // ended by this signal when exited is false
 };
 
 std::string describe(const ExitStatus& status);
@@ -120,8 +120,7 @@ class PtySession {
   // Reads output into the screen until the predicate holds or the deadline
   // passes; true when it held. Also stops early once the program has ended
   // and all its output has been read.
-  bool waitFor(const std::function<bool()>& predicate,
-               std::chrono::milliseconds deadline = defaultDeadline());
+  bool waitFor(const std::function<bool()>& predicate, std::chrono::milliseconds deadline = defaultDeadline());
   // Reads all output until the program ends; nothing when the deadline passes.
   std::optional<ExitStatus> waitForExit(std::chrono::milliseconds deadline = defaultDeadline());
   bool ended() const { return status_.has_value(); }

@@ -11,8 +11,7 @@ ScreenPicture::ScreenPicture(int rows, int columns)
       cells_(static_cast<std::size_t>(rows), std::u32string(static_cast<std::size_t>(columns), U' ')),
       ignored_(static_cast<std::size_t>(rows), std::vector<bool>(static_cast<std::size_t>(columns))) {}
 
-ScreenPicture ScreenPicture::fromRows(const std::vector<std::string>& rows, int rowCount,
-                                      int columns) {
+ScreenPicture ScreenPicture::fromRows(const std::vector<std::string>& rows, int rowCount, int columns) {
   if (static_cast<int>(rows.size()) > rowCount) throw std::logic_error("too many rows");
   ScreenPicture picture(rowCount, columns);
   for (std::size_t i = 0; i < rows.size(); ++i) picture.text(static_cast<int>(i) + 1, 1, rows[i]);
@@ -21,10 +20,8 @@ ScreenPicture ScreenPicture::fromRows(const std::vector<std::string>& rows, int 
 
 ScreenPicture& ScreenPicture::text(int row, int column, std::string_view utf8) {
   std::u32string glyphs = fromUtf8(utf8);
-  if (row < 1 || row > rows_ || column < 1 ||
-      column - 1 + static_cast<int>(glyphs.size()) > columns_) {
-    throw std::logic_error("text outside the picture at row " + std::to_string(row) + ": " +
-                           std::string(utf8));
+  if (row < 1 || row > rows_ || column < 1 || column - 1 + static_cast<int>(glyphs.size()) > columns_) {
+    throw std::logic_error("text outside the picture at row " + std::to_string(row) + ": " + std::string(utf8));
   }
   for (std::size_t i = 0; i < glyphs.size(); ++i) {
     cells_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1) + i] = glyphs[i];
@@ -32,9 +29,7 @@ ScreenPicture& ScreenPicture::text(int row, int column, std::string_view utf8) {
   return *this;
 }
 
-ScreenPicture& ScreenPicture::put(int row, int column, char32_t glyph) {
-  return text(row, column, toUtf8(glyph));
-}
+ScreenPicture& ScreenPicture::put(int row, int column, char32_t glyph) { return text(row, column, toUtf8(glyph)); }
 
 ScreenPicture& ScreenPicture::frame(int top, int bottom, int left, int right) {
   for (int column = left; column <= right; ++column) {
@@ -103,9 +98,8 @@ std::string ScreenPicture::differences(const PtySession& session) const {
         << "  actual   |" << session.row(r) << "|\n";
   }
   if (cursor_ && session.cursor() != *cursor_) {
-    out << "cursor: expected row " << cursor_->row << " column " << cursor_->column
-        << ", actual row " << session.cursor().row << " column " << session.cursor().column
-        << "\n";
+    out << "cursor: expected row " << cursor_->row << " column " << cursor_->column << ", actual row "
+        << session.cursor().row << " column " << session.cursor().column << "\n";
   }
   if (!out.str().empty()) {
     out << "whole actual screen:\n";

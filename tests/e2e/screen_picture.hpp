@@ -15,8 +15,7 @@ class ScreenPicture {
  public:
   explicit ScreenPicture(int rows = 25, int columns = 80);
   // Literal rows from row 1; rows not given are blank.
-  static ScreenPicture fromRows(const std::vector<std::string>& rows, int rowCount = 25,
-                                int columns = 80);
+  static ScreenPicture fromRows(const std::vector<std::string>& rows, int rowCount = 25, int columns = 80);
 
   // Overwrites cells from (row, column); the text must fit on the row.
   ScreenPicture& text(int row, int column, std::string_view utf8);

@@ -26,9 +26,7 @@ std::string signalName(int signalNumber) {
   return "RT" + std::to_string(signalNumber);
 }
 
-bool rawMode(const PtySession& session) {
-  return (session.modesNow().c_lflag & (ECHO | ICANON | ISIG)) == 0;
-}
+bool rawMode(const PtySession& session) { return (session.modesNow().c_lflag & (ECHO | ICANON | ISIG)) == 0; }
 
 // ---------------------------------------------------------------------------
 // Signals that end the program, and crash signals (sent with kill: the
@@ -47,23 +45,25 @@ TEST_P(EndingSignal, RestoresTheTerminalThenEndsByTheSignal) {
   session.signal(signalNumber);
   EXPECT_TRUE(endsBySignal(session, signalNumber));
   EXPECT_TRUE(terminalRestored(session));
-  EXPECT_TRUE(anyCursor(pictureOf(place)).matches(session))
-      << "the screen stays as it was\n" << anyCursor(pictureOf(place)).differences(session);
+  EXPECT_TRUE(anyCursor(pictureOf(place)).matches(session)) << "the screen stays as it was\n"
+                                                            << anyCursor(pictureOf(place)).differences(session);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Terminating, EndingSignal,
-    ::testing::Combine(::testing::Values(FilePromptPlace, PlotMenuPlace, ResultPanelPlace),
-                       ::testing::Values(SIGTERM, SIGHUP, SIGQUIT)),
-    [](const auto& p) { return placeName(std::get<0>(p.param)) + signalName(std::get<1>(p.param)); });
+INSTANTIATE_TEST_SUITE_P(Terminating, EndingSignal,
+                         ::testing::Combine(::testing::Values(FilePromptPlace, PlotMenuPlace, ResultPanelPlace),
+                                            ::testing::Values(SIGTERM, SIGHUP, SIGQUIT)),
+                         [](const auto& p) {
+                           return placeName(std::get<0>(p.param)) + signalName(std::get<1>(p.param));
+                         });
 
-INSTANTIATE_TEST_SUITE_P(
-    Crash, EndingSignal,
-    ::testing::Combine(::testing::Values(PlotMenuPlace, ResultPanelPlace),
-                       // SIGABRT is also how an exception that nothing catches ends
-                       // (std::terminate aborts).
-                       ::testing::Values(SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT)),
-    [](const auto& p) { return placeName(std::get<0>(p.param)) + signalName(std::get<1>(p.param)); });
+INSTANTIATE_TEST_SUITE_P(Crash, EndingSignal,
+                         ::testing::Combine(::testing::Values(PlotMenuPlace, ResultPanelPlace),
+                                            // SIGABRT is also how an exception that nothing catches ends
+                                            // (std::terminate aborts).
+                                            ::testing::Values(SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT)),
+                         [](const auto& p) {
+                           return placeName(std::get<0>(p.param)) + signalName(std::get<1>(p.param));
+                         });
 
 // Every other signal whose default action ends the process: at the file
 // prompt the cursor is shown with its underline shape, at the panel hidden.
@@ -161,8 +161,7 @@ TEST_P(StopAndContinue, GivesTheTerminalBackAndTakesItAgainTwentyTimes) {
   endWithBreak(session);
 }
 
-INSTANTIATE_TEST_SUITE_P(Places, StopAndContinue,
-                         ::testing::Values(FilePromptPlace, PlotMenuPlace, ResultPanelPlace),
+INSTANTIATE_TEST_SUITE_P(Places, StopAndContinue, ::testing::Values(FilePromptPlace, PlotMenuPlace, ResultPanelPlace),
                          [](const auto& p) { return placeName(p.param); });
 
 // A continue without a stop seen (the shell may have drawn over the screen)
@@ -198,13 +197,11 @@ TEST_P(ResizeSignal, RepaintsTheWholeScreen) {
   endWithBreak(session);
 }
 
-INSTANTIATE_TEST_SUITE_P(Places, ResizeSignal,
-                         ::testing::Combine(::testing::Values(FilePromptPlace, PlotMenuPlace, ExponentPromptPlace,
-                                                              ResultPanelPlace),
-                                            ::testing::Values(1, 1000)),
-                         [](const auto& p) {
-                           return placeName(std::get<0>(p.param)) + "Times" + std::to_string(std::get<1>(p.param));
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Places, ResizeSignal,
+    ::testing::Combine(::testing::Values(FilePromptPlace, PlotMenuPlace, ExponentPromptPlace, ResultPanelPlace),
+                       ::testing::Values(1, 1000)),
+    [](const auto& p) { return placeName(std::get<0>(p.param)) + "Times" + std::to_string(std::get<1>(p.param)); });
 
 // ---------------------------------------------------------------------------
 // SIGINT is the break key wherever a key is awaited (the file prompt has

@@ -121,7 +121,8 @@ TEST(LargeValues, MillisecondTimestampsKeepTheirRange) {
   const double binWidth = 1.0E+10;
   for (std::size_t bin = 0; bin < counts.size(); ++bin) {
     for (int k = 0; k < counts[bin]; ++k) {
-      values.push_back(static_cast<float>(start + (static_cast<double>(bin) + 0.25 + 0.5 * k / counts[bin]) * binWidth));
+      values.push_back(
+          static_cast<float>(start + (static_cast<double>(bin) + 0.25 + 0.5 * k / counts[bin]) * binWidth));
     }
   }
   values.push_back(static_cast<float>(start));

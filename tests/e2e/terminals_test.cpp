@@ -189,8 +189,7 @@ TEST_P(ResizeToOneCell, AndBackRepaintsTheWholeScreen) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Places, ResizeToOneCell,
-                         ::testing::Values(FilePromptPlace, PlotMenuPlace, ResultPanelPlace),
+INSTANTIATE_TEST_SUITE_P(Places, ResizeToOneCell, ::testing::Values(FilePromptPlace, PlotMenuPlace, ResultPanelPlace),
                          [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

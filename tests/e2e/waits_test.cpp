@@ -3,8 +3,8 @@
 // no output, in the background of a job-control shell, and before it has a
 // terminal at all (too few descriptors).
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -119,8 +119,8 @@ TEST_P(SilentData, TheBreakKeyEndsTheWait) {
   }
   // Long before the producer could end.
   const ScreenPicture broken = brokenPlotMenu();
-  ASSERT_TRUE(session.waitFor([&] { return broken.matches(session); }, 5000ms))
-      << "no break screen within 5 s:\n" << broken.differences(session);
+  ASSERT_TRUE(session.waitFor([&] { return broken.matches(session); }, 5000ms)) << "no break screen within 5 s:\n"
+                                                                                << broken.differences(session);
   session.send("q");
   expectCleanEnd(session, 0);
 }
@@ -159,8 +159,7 @@ TEST_P(SilentDataStop, CtrlZStopsTheJobWhileItWaits) {
 INSTANTIATE_TEST_SUITE_P(Waits, SilentData,
                          ::testing::Values(SilentCase{"SleepPipeCtrlC", false, true},
                                            SilentCase{"SleepPipeSigint", false, false},
-                                           SilentCase{"FifoCtrlC", true, true},
-                                           SilentCase{"FifoSigint", true, false}),
+                                           SilentCase{"FifoCtrlC", true, true}, SilentCase{"FifoSigint", true, false}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Waits, SilentDataStop, ::testing::Values(false, true),
@@ -284,26 +283,28 @@ TEST_P(BackgroundJob, EndsByTheSignalAfterAContinue) {
   const std::string name = signalWord(signalNumber);
   // Stopped in the background first, then the signal and the continue, as
   // `kill %1` does for a stopped job.
-  PtySession session(underBash(
-      dir, "\"$0\" data.txt & pid=$!\n"
-           "state() { cut -d' ' -f3 /proc/$pid/stat; }\n"
-           "for i in $(seq 100); do [ \"$(state)\" = T ] && break; sleep 0.1; done\n"
-           "echo \"was=$(state)\"\n"
-           "kill -s " + name + " $pid; kill -s CONT $pid\n"
-           // wait reports a stop it saw before the continue: the end first.
-           "for i in $(seq 100); do [ -e /proc/$pid ] && [ \"$(state)\" != Z ] || break; sleep 0.1; done\n"
-           "wait $pid; echo \"status=$?\"\n"));
+  PtySession session(
+      underBash(dir,
+                "\"$0\" data.txt & pid=$!\n"
+                "state() { cut -d' ' -f3 /proc/$pid/stat; }\n"
+                "for i in $(seq 100); do [ \"$(state)\" = T ] && break; sleep 0.1; done\n"
+                "echo \"was=$(state)\"\n"
+                "kill -s " +
+                    name +
+                    " $pid; kill -s CONT $pid\n"
+                    // wait reports a stop it saw before the continue: the end first.
+                    "for i in $(seq 100); do [ -e /proc/$pid ] && [ \"$(state)\" != Z ] || break; sleep 0.1; done\n"
+                    "wait $pid; echo \"status=$?\"\n"));
   ASSERT_TRUE(session.waitFor([&] { return screenHolds(session, "status="); })) << shown(session);
-  EXPECT_TRUE(screenHolds(session, "was=T")) << "not stopped in the background first\n"
-                                              << shown(session);
+  EXPECT_TRUE(screenHolds(session, "was=T")) << "not stopped in the background first\n" << shown(session);
   EXPECT_TRUE(screenHolds(session, "status=" + std::to_string(128 + signalNumber)))
-      << "expected the end by SIG" << name << "\n" << shown(session);
+      << "expected the end by SIG" << name << "\n"
+      << shown(session);
   EXPECT_TRUE(endsWithStatus(session, 0));
   EXPECT_TRUE(terminalRestored(session));
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, BackgroundJob,
-                         ::testing::Values(SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGXCPU),
+INSTANTIATE_TEST_SUITE_P(Signals, BackgroundJob, ::testing::Values(SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGXCPU),
                          [](const auto& p) { return signalWord(p.param); });
 
 // timeout runs its command in a process group of its own, in the background:

@@ -44,12 +44,12 @@ TEST(CommandLine, HelpAndVersionKeepTheirWholeTailForms) {
 }
 
 TEST(CommandLine, ValuesInEveryGnuForm) {
-  for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
-           {"-p", "s", "-x", "log", "-y", "^0.5", "f"},
-           {"-ps", "-xlog", "-y^0.5", "f"},
-           {"--plot=scatter", "--x=log", "--y=^0.5", "f"},
-           {"--plot", "sc", "--x", "log", "--y", "^.5", "f"},
-           {"--pl=s", "-x", "log", "f", "--y=^5E-1"}}) {
+  for (const std::vector<std::string>& words :
+       std::vector<std::vector<std::string>>{{"-p", "s", "-x", "log", "-y", "^0.5", "f"},
+                                             {"-ps", "-xlog", "-y^0.5", "f"},
+                                             {"--plot=scatter", "--x=log", "--y=^0.5", "f"},
+                                             {"--plot", "sc", "--x", "log", "--y", "^.5", "f"},
+                                             {"--pl=s", "-x", "log", "f", "--y=^5E-1"}}) {
     const CommandLine line = accepted(words);
     EXPECT_EQ(line.plotKind, PlotKind::Scatter);
     ASSERT_TRUE(line.xTransform && line.yTransform);

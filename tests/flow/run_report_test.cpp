@@ -116,36 +116,29 @@ INSTANTIATE_TEST_SUITE_P(
                    "hiscat: rain.txt: a number in the file is too large for single precision (Overflow)"},
         ReportCase{"TooLargeAtItsLine", N::Overflow, "", H, lineSevenTooLarge,
                    "hiscat: rain.txt: line 7: 4E+39 is too large for single precision (Overflow)"},
-        ReportCase{
-            "SuffixThatDoesNotFit", N::TypeMismatch, "", H, loading,
-            "hiscat: rain.txt: a number in the file does not fit the type its suffix names (Type mismatch)"},
+        ReportCase{"SuffixThatDoesNotFit", N::TypeMismatch, "", H, loading,
+                   "hiscat: rain.txt: a number in the file does not fit the type its suffix names (Type mismatch)"},
         ReportCase{"LineTooLong", N::StringTooLong, "", H, loading,
                    "hiscat: rain.txt: a line or a field is longer than 32767 bytes (String too long)"},
-        ReportCase{
-            "NumbersRanOutCounted", N::InputPastEndOfFile, "", S, fiveNumbersForThreeRows,
-            "hiscat: rain.txt: the numbers ran out: a scatter plot reads two a row, and the file holds "
-            "5 numbers for 3 rows (Input past end of file)"},
-        ReportCase{"NoMemory", N::OutOfMemory, "", H, loading,
-                   "hiscat: rain.txt: no memory left (Out of memory)"},
+        ReportCase{"NumbersRanOutCounted", N::InputPastEndOfFile, "", S, fiveNumbersForThreeRows,
+                   "hiscat: rain.txt: the numbers ran out: a scatter plot reads two a row, and the file holds "
+                   "5 numbers for 3 rows (Input past end of file)"},
+        ReportCase{"NoMemory", N::OutOfMemory, "", H, loading, "hiscat: rain.txt: no memory left (Out of memory)"},
         ReportCase{"PowerOverflowNamesTheTransform", N::Overflow, "", H, powerOverflowAtRow2,
                    "hiscat: x^40: 120000 to the power 40 overflows single precision (Overflow)"},
         ReportCase{"PowerOverflowOfY", N::Overflow, "", S, yPowerOverflow,
                    "hiscat: y^2: 1E+20 to the power 2 overflows single precision (Overflow)"},
-        ReportCase{
-            "EmptyFile", N::Overflow, "", H, noRows,
-            "hiscat: rain.txt: no rows to draw: the file is empty or its first line is blank (Overflow)"},
-        ReportCase{
-            "AllValuesEqual", N::Overflow, "", H, allFives,
-            "hiscat: rain.txt: all 40 x values are 5: a histogram needs values that differ (Overflow)"},
+        ReportCase{"EmptyFile", N::Overflow, "", H, noRows,
+                   "hiscat: rain.txt: no rows to draw: the file is empty or its first line is blank (Overflow)"},
+        ReportCase{"AllValuesEqual", N::Overflow, "", H, allFives,
+                   "hiscat: rain.txt: all 40 x values are 5: a histogram needs values that differ (Overflow)"},
         ReportCase{"AllEqualAfterATransform", N::Overflow, "", H, allOnesAfterPowerZero,
                    "hiscat: rain.txt: all 40 x values are 1 after x^0: a histogram needs values that differ "
                    "(Overflow)"},
-        ReportCase{
-            "OneRowScatter", N::Overflow, "", S, oneRow,
-            "hiscat: rain.txt: the file holds one row: a scatter plot needs x values that differ (Overflow)"},
-        ReportCase{
-            "ScatterOfEqualY", N::Overflow, "", S, yAllEqual,
-            "hiscat: rain.txt: all 9 y values are 2.5: a scatter plot needs y values that differ (Overflow)"},
+        ReportCase{"OneRowScatter", N::Overflow, "", S, oneRow,
+                   "hiscat: rain.txt: the file holds one row: a scatter plot needs x values that differ (Overflow)"},
+        ReportCase{"ScatterOfEqualY", N::Overflow, "", S, yAllEqual,
+                   "hiscat: rain.txt: all 9 y values are 2.5: a scatter plot needs y values that differ (Overflow)"},
         ReportCase{"AnythingElseWhilePlotting", N::IllegalFunctionCall, "", S, yAllEqual,
                    "hiscat: rain.txt: drawing the scatter plot failed (Illegal function call)"}),
     [](const auto& p) { return std::string(p.param.name); });
@@ -206,8 +199,7 @@ TEST(DataNoteLines, ALongTextIsCut) {
   state.dataNotes.add({DataNote::Kind::NoNumber, 2, 0, std::string(100, 'a')});
   const std::vector<std::string> lines = dataNoteLines(state, PlotKind::Histogram, "f");
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0],
-            "hiscat: f: line 2: \"" + std::string(40, 'a') + "…\" holds no number and was read as 0");
+  EXPECT_EQ(lines[0], "hiscat: f: line 2: \"" + std::string(40, 'a') + "…\" holds no number and was read as 0");
 }
 
 }  // namespace

@@ -51,8 +51,7 @@ TEST_F(HistogramTest, BinsAndBarTops) {
       // Values beyond 1E+11 keep their own range, not the scan's start values.
       {"above 1E+11", {2E+11f, 3E+11f}, {5, 22, 22, 22, 22, 22, 22, 22, 22, 5}},
       {"below -1E+11", {-3E+11f, -2E+11f}, {5, 22, 22, 22, 22, 22, 22, 22, 22, 5}},
-      {"1E+11 to 1E+15", {1E+11f, 1E+12f, 1E+13f, 1E+14f, 5E+14f, 1E+15f},
-       {5, 22, 22, 22, 18, 22, 22, 22, 22, 18}},
+      {"1E+11 to 1E+15", {1E+11f, 1E+12f, 1E+13f, 1E+14f, 5E+14f, 1E+15f}, {5, 22, 22, 22, 18, 22, 22, 22, 22, 18}},
   };
   for (const Case& c : cases) {
     testing::VirtualTerminal keys;
@@ -116,12 +115,9 @@ TEST_F(HistogramTest, EqualValuesOrNoRowsFailBeforeAnythingIsDrawn) {
     std::vector<float> values;
   };
   const Case cases[] = {
-      {"all equal", {3, 3, 3}},
-      {"one row", {7}},
-      {"the scan start value", {1E+11f}},
-      {"minus the scan start value", {-1E+11f}},
-      {"one row beyond 1E+11", {5E+11f}},
-      {"no rows", {}},
+      {"all equal", {3, 3, 3}},           {"one row", {7}},
+      {"the scan start value", {1E+11f}}, {"minus the scan start value", {-1E+11f}},
+      {"one row beyond 1E+11", {5E+11f}}, {"no rows", {}},
   };
   for (const Case& c : cases) {
     RunState run;

@@ -58,8 +58,7 @@ class PlotTest : public ::testing::Test {
 
 // A plot whose ranges are degenerate fails with Overflow before it draws:
 // the screen stays as the first clear left it and the panel's key is not taken.
-inline void expectOverflowBeforeDrawing(const char* name, RunState& run,
-                                        void (*draw)(Console&, RunState&)) {
+inline void expectOverflowBeforeDrawing(const char* name, RunState& run, void (*draw)(Console&, RunState&)) {
   testing::VirtualTerminal keys;
   Console plotConsole{keys};
   plotConsole.moveTo(10, 10);

@@ -2,9 +2,9 @@
 #include <stdexcept>
 
 #include "base/failure.hpp"
-#include "term/key.hpp"
 #include "plot/plots.hpp"
 #include "plot_fixture.hpp"
+#include "term/key.hpp"
 
 namespace hiscat {
 namespace {
@@ -77,7 +77,7 @@ TEST_F(ResultPanelTest, LongValueIsNotClipped) {
   showResultPanel(console, state, PlotKind::Histogram);
   EXPECT_EQ(cells(4, 60, 80), "x-min =-1.234568E+07 ");
   EXPECT_EQ(code(4, 78), '0');  // over the right border
-  EXPECT_EQ(code(5, 78), 186);   // no wrap into the next row
+  EXPECT_EQ(code(5, 78), 186);  // no wrap into the next row
   EXPECT_EQ(cells(5, 1, 10), std::string(10, ' '));
   EXPECT_EQ(cells(6, 60, 69), "x-max = 7 ");
 }
@@ -98,9 +98,8 @@ TEST_F(ResultPanelTest, AnyKeyEndsTheWait) {
     std::uint8_t code;
   };
   const Case cases[] = {
-      {"letter", Key::Character, 'q'}, {"digit", Key::Character, '7'},
-      {"Enter", Key::Enter, 0},        {"Escape", Key::Escape, 0},
-      {"F1", Key::Function, 1},        {"Up", Key::Up, 0},
+      {"letter", Key::Character, 'q'}, {"digit", Key::Character, '7'},   {"Enter", Key::Enter, 0},
+      {"Escape", Key::Escape, 0},      {"F1", Key::Function, 1},         {"Up", Key::Up, 0},
       {"Page Down", Key::PageDown, 0}, {"Backspace", Key::Backspace, 0},
   };
   for (const Case& c : cases) {

@@ -41,11 +41,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Case{"the name as the directory is called", {{"LC_ALL", "C.utf8"}}, {CUtf8}, true},
         Case{"the codeset written otherwise", {{"LANG", "C.UTF-8"}}, {CUtf8}, true},
-        Case{"a directory of the name as given", {{"LC_CTYPE", "en_GB.UTF-8"}}, {"/usr/lib/locale/en_GB.UTF-8/LC_CTYPE"},
+        Case{"a directory of the name as given",
+             {{"LC_CTYPE", "en_GB.UTF-8"}},
+             {"/usr/lib/locale/en_GB.UTF-8/LC_CTYPE"},
              true},
         Case{"LC_ALL before LC_CTYPE", {{"LC_ALL", "C"}, {"LC_CTYPE", "C.UTF-8"}}, {CUtf8}, false},
         Case{"LC_CTYPE before LANG", {{"LC_CTYPE", "C.UTF-8"}, {"LANG", "C"}}, {CUtf8}, true},
-        Case{"an empty variable counts as unset", {{"LC_ALL", ""}, {"LC_CTYPE", ""}, {"LANG", "C.UTF-8"}}, {CUtf8},
+        Case{"an empty variable counts as unset",
+             {{"LC_ALL", ""}, {"LC_CTYPE", ""}, {"LANG", "C.UTF-8"}},
+             {CUtf8},
              true},
         Case{"not installed", {{"LANG", "de_DE.UTF-8"}}, {CUtf8}, false},
         Case{"an archive to look in first", {{"LANG", "C.UTF-8"}}, {CUtf8, Archive}, false},
@@ -53,8 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"another codeset", {{"LANG", "C.ISO-8859-1"}}, {"/usr/lib/locale/C.iso88591/LC_CTYPE"}, false},
         Case{"no codeset (it may be an alias)", {{"LANG", "C"}}, {CUtf8}, false},
         Case{"a modifier", {{"LANG", "C.UTF-8@euro"}}, {CUtf8}, false},
-        Case{"a path", {{"LANG", "../C.UTF-8"}}, {CUtf8}, false},
-        Case{"nothing named", {}, {CUtf8}, false}),
+        Case{"a path", {{"LANG", "../C.UTF-8"}}, {CUtf8}, false}, Case{"nothing named", {}, {CUtf8}, false}),
     [](const auto& p) { return "case" + std::to_string(p.index); });
 
 TEST(IsUtf8Codeset, WritingsOfTheName) {

@@ -38,8 +38,7 @@ TEST(WriteErrorLines, EachLineWithItsLineEnd) {
   ::close(fds[1]);
   std::string got;
   char buffer[256];
-  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
-    got.append(buffer, static_cast<std::size_t>(n));
+  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) got.append(buffer, static_cast<std::size_t>(n));
   ::close(fds[0]);
   EXPECT_EQ(got, "hiscat: one\nhiscat: t?wo\n");
 }

@@ -101,7 +101,14 @@ TEST_F(PosixFileTest, AnythingButARegularFileIsRefused) {
   const std::string linkedDir = path("dir-link");
   ASSERT_EQ(::symlink(dir_.c_str(), linkedDir.c_str()), 0);
   const std::string names[] = {
-      dir_ + "/missing.txt", dir_ + "/missing/data.txt", dir_, linkedDir, fifo, "/dev/null", "/dev/zero", "",
+      dir_ + "/missing.txt",
+      dir_ + "/missing/data.txt",
+      dir_,
+      linkedDir,
+      fifo,
+      "/dev/null",
+      "/dev/zero",
+      "",
       write("cut.txt", "1\r\n") + "\0.extra"s,
   };
   for (const std::string& name : names) {

@@ -36,7 +36,8 @@ constexpr std::string_view EnterBytes = "\x1b]12;rgb:ff/aa/00\a";
 constexpr std::string_view RestoreBytes = "\x1b]112\a\x1b(B\x1b[0m\x1b[0 q\x1b[?25h";
 // Asked of a terminal that is also the keyboard, before anything else is
 // written: the cursor's shape (DECRQSS), its colour, the device attributes.
-constexpr std::string_view Questions = "\x1bP$q q\x1b\\\x1b]12;?\a\x1b]10;?\a\x1b]12;rgb:01/02/03\a\x1b]112\a\x1b]12;?\a\x1b[c";
+constexpr std::string_view Questions =
+    "\x1bP$q q\x1b\\\x1b]12;?\a\x1b]10;?\a\x1b]12;rgb:01/02/03\a\x1b]112\a\x1b]12;?\a\x1b[c";
 
 // The repaint after the first frame of `screen`.
 std::string repaintOf(const Screen& screen, CursorShape cursor) {
@@ -160,7 +161,7 @@ TEST_F(Pty, TypedCtrlCComesBeforeTheKeysTypedAheadOfIt) {
   PosixTerminal terminal(slave_, slave_, GlyphMode::Utf8);
   writeAll(master_, "abc\r\x03xyz");
   EXPECT_EQ(terminal.readKey(true), (KeyEvent{Key::Break, 0}));  // Ctrl+C is a byte, not a signal
-  EXPECT_EQ(terminal.readKey(false), std::nullopt);               // the rest was dropped
+  EXPECT_EQ(terminal.readKey(false), std::nullopt);              // the rest was dropped
 }
 
 TEST_F(Pty, LoneEscapeWhilePolling) {
@@ -188,8 +189,8 @@ TEST_F(Pty, PresentWritesOnlyWhatChanged) {
   PosixTerminal terminal(slave_, slave_, GlyphMode::Utf8);
   const Screen screen = someScreen();
   terminal.present(screen, CursorShape::Underline);
-  const std::string expected =
-      std::string(Questions) + std::string(EnterBytes) + Renderer(GlyphMode::Utf8).frame(screen, CursorShape::Underline);
+  const std::string expected = std::string(Questions) + std::string(EnterBytes) +
+                               Renderer(GlyphMode::Utf8).frame(screen, CursorShape::Underline);
   EXPECT_EQ(readUntil(master_, [&](const std::string& t) { return t.size() >= expected.size(); }), expected);
   terminal.present(screen, CursorShape::Underline);
   terminal.readKey(false);
@@ -207,8 +208,9 @@ TEST_F(Pty, TheAnswersAreSetBackAtTheEndAndAreNoKeys) {
   terminal.present(someScreen(), CursorShape::Underline);
   const std::string first = readUntil(master_, [](const std::string& t) { return t.ends_with("\x1b[?25h"); });
   EXPECT_TRUE(first.starts_with(std::string(Questions) + std::string(EnterBytes)));
-  writeAll(master_, "a\x1bP1$r2 q\x1b\\\x1b]12;rgb:1234/5678/9abc\x1b\\\x1b]12;rgb:0101/0202/0303\x1b\\"
-                    "\x1b[?62;22cb");
+  writeAll(master_,
+           "a\x1bP1$r2 q\x1b\\\x1b]12;rgb:1234/5678/9abc\x1b\\\x1b]12;rgb:0101/0202/0303\x1b\\"
+           "\x1b[?62;22cb");
   EXPECT_EQ(terminal.readKey(true), (KeyEvent{Key::Character, 'a'}));
   EXPECT_EQ(terminal.readKey(true), (KeyEvent{Key::Character, 'b'}));
   terminal.restore();
@@ -221,7 +223,9 @@ TEST_F(Pty, AForegroundAnswerWithoutACursorColourLightsTheCursor) {
   PosixTerminal terminal(slave_, slave_, GlyphMode::Utf8);
   terminal.present(someScreen(), CursorShape::Underline);
   readUntil(master_, [](const std::string& t) { return t.ends_with("\x1b[?25h"); });
-  writeAll(master_, "\x1b]10;rgb:0000/0000/0000\x1b\\\x1bP1$r2 q\x1b\\\x1b[?63;1c" "k");
+  writeAll(master_,
+           "\x1b]10;rgb:0000/0000/0000\x1b\\\x1bP1$r2 q\x1b\\\x1b[?63;1c"
+           "k");
   EXPECT_EQ(terminal.readKey(true), (KeyEvent{Key::Character, 'k'}));
   EXPECT_EQ(readAvailable(master_), "\x1b]10;rgb:ff/aa/00\a" + repaintOf(someScreen(), CursorShape::Underline));
   terminal.restore();
@@ -256,8 +260,8 @@ TEST_F(Pty, ResizeRepaintsTheHeldScreen) {
   PosixTerminal terminal(slave_, slave_, GlyphMode::Utf8);
   const Screen screen = someScreen();
   terminal.present(screen, CursorShape::Hidden);
-  const std::string first = std::string(Questions) + std::string(EnterBytes) +
-                            Renderer(GlyphMode::Utf8).frame(screen, CursorShape::Hidden);
+  const std::string first =
+      std::string(Questions) + std::string(EnterBytes) + Renderer(GlyphMode::Utf8).frame(screen, CursorShape::Hidden);
   EXPECT_EQ(readUntil(master_, [&](const std::string& t) { return t.size() >= first.size(); }), first);
   ::raise(SIGWINCH);
   EXPECT_EQ(terminal.readKey(false), std::nullopt);
@@ -458,7 +462,8 @@ TEST_F(Pty, CtrlZStopsLikeTheStopSignal) {
   ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
   ASSERT_TRUE(WIFSTOPPED(status));
   EXPECT_TRUE(sameModes(modes(), cooked_));
-  EXPECT_EQ(readAvailable(master_), std::string(Questions) + std::string(EnterBytes) + full + std::string(RestoreBytes));
+  EXPECT_EQ(readAvailable(master_),
+            std::string(Questions) + std::string(EnterBytes) + full + std::string(RestoreBytes));
 
   // The repaint sets the cursor colour again.
   ::kill(child, SIGCONT);

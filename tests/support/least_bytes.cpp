@@ -21,10 +21,10 @@ std::size_t digits(int n) {
 std::size_t counted(int n) { return n == 1 ? 3 : 3 + digits(n); }
 
 std::size_t absoluteMove(int row, int column) {
-  if (row == 1 && column == 1) return 3;              // ESC [ H
-  if (column == 1) return 3 + digits(row);            // ESC [ r H
-  if (row == 1) return 4 + digits(column);            // ESC [ ; c H
-  return 4 + digits(row) + digits(column);            // ESC [ r ; c H
+  if (row == 1 && column == 1) return 3;    // ESC [ H
+  if (column == 1) return 3 + digits(row);  // ESC [ r H
+  if (row == 1) return 4 + digits(column);  // ESC [ ; c H
+  return 4 + digits(row) + digits(column);  // ESC [ r ; c H
 }
 
 std::size_t verticalMove(int fromRow, int row) {

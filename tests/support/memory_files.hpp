@@ -9,8 +9,8 @@
 #include <string_view>
 #include <utility>
 
-#include "data/byte_source.hpp"
 #include "base/failure.hpp"
+#include "data/byte_source.hpp"
 
 namespace hiscat::testing {
 

@@ -35,9 +35,8 @@ std::string xtermBytes(Key key, std::uint8_t code) {
     case Key::CtrlEnd: return "\x1b[1;5F";
     case Key::Escape: return "\x1b";
     case Key::Function: {
-      static constexpr const char* Keys[] = {"\x1bOP",   "\x1bOQ",   "\x1bOR",   "\x1bOS",
-                                             "\x1b[15~", "\x1b[17~", "\x1b[18~", "\x1b[19~",
-                                             "\x1b[20~", "\x1b[21~", "\x1b[23~", "\x1b[24~"};
+      static constexpr const char* Keys[] = {"\x1bOP",   "\x1bOQ",   "\x1bOR",   "\x1bOS",   "\x1b[15~", "\x1b[17~",
+                                             "\x1b[18~", "\x1b[19~", "\x1b[20~", "\x1b[21~", "\x1b[23~", "\x1b[24~"};
       return code >= 1 && code <= 12 ? Keys[code - 1] : "\x1b[99~";
     }
     case Key::Break: return "\x03";
@@ -47,7 +46,6 @@ std::string xtermBytes(Key key, std::uint8_t code) {
   }
   return "\x1b[99~";  // a key no table names
 }
-
 
 // Screens are the model itself: nothing is written.
 class NoBytes final : public ScreenWriter {

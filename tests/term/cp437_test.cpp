@@ -40,12 +40,11 @@ TEST(Cp437, BlanksAndKnownGlyphs) {
     std::string_view glyph;
   };
   const Case cases[] = {
-      {0, " "},         {32, " "},   {1, "☺"},  {2, "☻"},  {3, "♥"},  {7, "•"},   {10, "◙"},
-      {13, "♪"},        {27, "←"},   {31, "▼"}, {65, "A"}, {126, "~"}, {127, "⌂"}, {128, "Ç"},
-      {158, "₧"},       {176, "░"},  {177, "▒"}, {178, "▓"}, {179, "│"}, {186, "║"}, {187, "╗"},
-      {188, "╝"},       {196, "─"},  {200, "╚"}, {201, "╔"}, {205, "═"}, {218, "┌"}, {219, "█"},
-      {223, "▀"},       {224, "α"},  {225, "ß"}, {230, "µ"}, {237, "φ"}, {238, "ε"}, {239, "∩"},
-      {240, "≡"},       {249, "∙"},  {250, "·"}, {254, "■"}, {255, "\u00A0"},
+      {0, " "},   {32, " "},  {1, "☺"},   {2, "☻"},   {3, "♥"},   {7, "•"},   {10, "◙"},  {13, "♪"},
+      {27, "←"},  {31, "▼"},  {65, "A"},  {126, "~"}, {127, "⌂"}, {128, "Ç"}, {158, "₧"}, {176, "░"},
+      {177, "▒"}, {178, "▓"}, {179, "│"}, {186, "║"}, {187, "╗"}, {188, "╝"}, {196, "─"}, {200, "╚"},
+      {201, "╔"}, {205, "═"}, {218, "┌"}, {219, "█"}, {223, "▀"}, {224, "α"}, {225, "ß"}, {230, "µ"},
+      {237, "φ"}, {238, "ε"}, {239, "∩"}, {240, "≡"}, {249, "∙"}, {250, "·"}, {254, "■"}, {255, "\u00A0"},
   };
   for (const Case& c : cases) EXPECT_EQ(cp437ToUtf8(c.code), c.glyph) << "code " << int(c.code);
 }
@@ -53,9 +52,9 @@ TEST(Cp437, BlanksAndKnownGlyphs) {
 TEST(Cp437, ReverseMapping) {
   EXPECT_EQ(unicodeToCp437(U' '), 32);  // the blank is 32, never 0
   EXPECT_EQ(unicodeToCp437(U'a'), 'a');
-  EXPECT_EQ(unicodeToCp437(U'\u00E9'), 130);  // é
-  EXPECT_EQ(unicodeToCp437(U'\u03B2'), 225);  // Greek beta typed for the sharp s
-  EXPECT_EQ(unicodeToCp437(U'\u03BC'), 230);  // Greek mu typed for the micro sign
+  EXPECT_EQ(unicodeToCp437(U'\u00E9'), 130);           // é
+  EXPECT_EQ(unicodeToCp437(U'\u03B2'), 225);           // Greek beta typed for the sharp s
+  EXPECT_EQ(unicodeToCp437(U'\u03BC'), 230);           // Greek mu typed for the micro sign
   EXPECT_EQ(unicodeToCp437(U'\u20AC'), std::nullopt);  // euro sign: not in the code page
   EXPECT_EQ(unicodeToCp437(U'\u00E3'), std::nullopt);  // ã
   EXPECT_EQ(unicodeToCp437(U'\u0000'), std::nullopt);

@@ -75,7 +75,9 @@ TEST(PlainTextScreens, GlyphsAsUtf8OrAsOneAsciiCharacterEach) {
   screen.clearScreen();
   screen.moveTo(1, 1);
   // ╔ ═ ╗ ║ ▒ ░ █ ┼ ☺ é, then a blank glyph (255) and a letter
-  screen.writeText(std::string("\xc9\xcd\xbb\xba\xb1\xb0\xdb\xc5\x01\x82\xff" "A"));
+  screen.writeText(
+      std::string("\xc9\xcd\xbb\xba\xb1\xb0\xdb\xc5\x01\x82\xff"
+                  "A"));
   const auto firstLine = [&](GlyphMode mode) {
     const std::string text = PlainTextScreens::text(screen, mode);
     return text.substr(0, text.find('\n'));

@@ -4,8 +4,8 @@
 
 #include <random>
 #include <set>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "term/key_table.hpp"
@@ -136,17 +136,38 @@ TEST(KeyDecoder, SingleBytes) {
   std::vector<KeyEvent> expected(128);
   for (int b = 32; b < 127; ++b) expected[b] = character(static_cast<std::uint8_t>(b));
   const std::pair<int, KeyEvent> controls[] = {
-      {0, unknown()},                  {1, character(1)},             {2, key(Key::CtrlLeft, 2)},
-      {3, key(Key::Break)},            {4, character(4)},             {5, key(Key::CtrlEnd, 5)},
-      {6, key(Key::CtrlRight, 6)},     {7, key(Key::Unknown, 7)},     {8, key(Key::Backspace)},
-      {9, key(Key::Tab)},              {10, key(Key::Enter)},         {11, key(Key::Home, 11)},
-      {12, key(Key::Unknown, 12)},     {13, key(Key::Enter)},         {14, key(Key::End, 14)},
-      {15, character(15)},             {16, character(16)},           {17, character(17)},
-      {18, key(Key::Insert, 18)},      {19, character(19)},           {20, key(Key::CtrlT, 20)},
-      {21, key(Key::Escape, 21)},      {22, character(22)},           {23, character(23)},
-      {24, character(24)},             {25, character(25)},           {26, key(Key::Suspend)},
-      {28, unknown()},                 {29, unknown()},               {30, unknown()},
-      {31, unknown()},                 {127, key(Key::Backspace)},
+      {0, unknown()},
+      {1, character(1)},
+      {2, key(Key::CtrlLeft, 2)},
+      {3, key(Key::Break)},
+      {4, character(4)},
+      {5, key(Key::CtrlEnd, 5)},
+      {6, key(Key::CtrlRight, 6)},
+      {7, key(Key::Unknown, 7)},
+      {8, key(Key::Backspace)},
+      {9, key(Key::Tab)},
+      {10, key(Key::Enter)},
+      {11, key(Key::Home, 11)},
+      {12, key(Key::Unknown, 12)},
+      {13, key(Key::Enter)},
+      {14, key(Key::End, 14)},
+      {15, character(15)},
+      {16, character(16)},
+      {17, character(17)},
+      {18, key(Key::Insert, 18)},
+      {19, character(19)},
+      {20, key(Key::CtrlT, 20)},
+      {21, key(Key::Escape, 21)},
+      {22, character(22)},
+      {23, character(23)},
+      {24, character(24)},
+      {25, character(25)},
+      {26, key(Key::Suspend)},
+      {28, unknown()},
+      {29, unknown()},
+      {30, unknown()},
+      {31, unknown()},
+      {127, key(Key::Backspace)},
   };
   for (const auto& [b, event] : controls) expected[b] = event;
   for (int b = 0; b < 128; ++b) {
@@ -174,8 +195,8 @@ TEST(KeyDecoder, LoneEscapeNeedsTheTimeout) {
 }
 
 TEST(KeyDecoder, ExpiredPrefixIsOneUnknownKey) {
-  for (const std::string prefix : {"\x1b[", "\x1bO", "\x1b[1;", "\x1b[[", "\x1b\x1b", "\x1b\x1b[1", "\xe2\x96",
-                                   "\x1b\xc3"}) {
+  for (const std::string prefix :
+       {"\x1b[", "\x1bO", "\x1b[1;", "\x1b[[", "\x1b\x1b", "\x1b\x1b[1", "\xe2\x96", "\x1b\xc3"}) {
     KeyDecoder decoder(InputEncoding::Utf8);
     decoder.feed(prefix);
     EXPECT_TRUE(decoder.pending()) << printable(prefix);
@@ -190,8 +211,8 @@ TEST(KeyDecoder, ExpiredPrefixIsOneUnknownKey) {
 // them are decoded as ever.
 TEST(KeyDecoder, AnswersSplitAnywhereAreReportsAndNoKeys) {
   const std::string answers[] = {
-      "\x1bP1$r2 q\x1b\\",                      // DECRQSS: a steady block
-      "\x1bP0$r\x1b\\",                         // DECRQSS: not known
+      "\x1bP1$r2 q\x1b\\",                       // DECRQSS: a steady block
+      "\x1bP0$r\x1b\\",                          // DECRQSS: not known
       "\x1b]12;rgb:ffff/ffff/ffff\a",            // the cursor colour, BEL-ended
       "\x1b]12;rgb:0000/8080/ffff\x1b\\",        // ... ST-ended
       "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c",  // device attributes, longer than any key
@@ -273,8 +294,12 @@ TEST(KeyDecoder, UnknownAndAltSequencesAreOneKey) {
       {"\x1bOx", "unknown SS3 key"},
       {"\x1bO5P", "SS3 with a modifier"},
       {"\x1b[[Z", "unknown Linux console key"},
-      {"\x1b" "a", "Alt+a"},
-      {"\x1b" "A", "Alt+Shift+a"},
+      {"\x1b"
+       "a",
+       "Alt+a"},
+      {"\x1b"
+       "A",
+       "Alt+Shift+a"},
       {"\x1b\r", "Alt+Enter"},
       {"\x1b\x7f", "Alt+Backspace"},
       {"\x1b\x03", "Alt+Ctrl+C"},
@@ -296,7 +321,9 @@ TEST(KeyDecoder, BrokenSequencesGiveBackTheByteThatBrokeThem) {
   EXPECT_EQ(decode("\x1b[\r"), (Keys{unknown(), key(Key::Enter)}));
   EXPECT_EQ(decode("\x1b[1\x1b[A"), (Keys{unknown(), key(Key::Up)}));
   EXPECT_EQ(decode("\x1bO\t"), (Keys{unknown(), key(Key::Tab)}));
-  EXPECT_EQ(decode("\x1b\x1b" "a"), (Keys{unknown(), character('a')}));  // Alt+Escape, then a
+  EXPECT_EQ(decode("\x1b\x1b"
+                   "a"),
+            (Keys{unknown(), character('a')}));  // Alt+Escape, then a
 }
 
 TEST(KeyDecoder, OverlongSequenceIsDroppedAsOneKey) {
@@ -343,15 +370,17 @@ TEST(KeyDecoder, Utf8Characters) {
     Keys keys;
   };
   const std::vector<Case> cases = {
-      {"\xc3\xa9", {character(130)}},                 // é
-      {"\xe2\x96\x92", {character(177)}},             // ▒
-      {"\xe2\x98\xba", {character(1)}},               // ☺
-      {"\xe2\x8c\x82", {character(127)}},             // ⌂
-      {"\xc2\xa0", {character(255)}},                 // no-break space
-      {"\xce\xb2", {character(225)}},                 // β
-      {"\xe2\x82\xac", {unknown()}},                  // € is not in the code page
-      {"\xf0\x9f\x98\x80", {unknown()}},              // an emoji
-      {"a\xc3\xa9" "b", {character('a'), character(130), character('b')}},
+      {"\xc3\xa9", {character(130)}},      // é
+      {"\xe2\x96\x92", {character(177)}},  // ▒
+      {"\xe2\x98\xba", {character(1)}},    // ☺
+      {"\xe2\x8c\x82", {character(127)}},  // ⌂
+      {"\xc2\xa0", {character(255)}},      // no-break space
+      {"\xce\xb2", {character(225)}},      // β
+      {"\xe2\x82\xac", {unknown()}},       // € is not in the code page
+      {"\xf0\x9f\x98\x80", {unknown()}},   // an emoji
+      {"a\xc3\xa9"
+       "b",
+       {character('a'), character(130), character('b')}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(decode(c.bytes), c.keys) << printable(c.bytes);
@@ -368,10 +397,19 @@ TEST(KeyDecoder, InvalidUtf8IsUnknownPerBadByte) {
     const char* what;
   };
   const std::vector<Case> cases = {
-      {"\x80" "a", {unknown(), character('a')}, "stray continuation"},
+      {"\x80"
+       "a",
+       {unknown(), character('a')},
+       "stray continuation"},
       {"\xbf\xbf", {unknown(), unknown()}, "two stray continuations"},
-      {"\xc3" "A", {unknown(), character('A')}, "lead without continuation"},
-      {"\xe2\x96" "A", {unknown(), character('A')}, "three-byte lead cut short"},
+      {"\xc3"
+       "A",
+       {unknown(), character('A')},
+       "lead without continuation"},
+      {"\xe2\x96"
+       "A",
+       {unknown(), character('A')},
+       "three-byte lead cut short"},
       {"\xc0\xaf", {unknown(), unknown()}, "overlong slash"},
       {"\xe0\x80\xaf", {unknown(), unknown(), unknown()}, "overlong three-byte"},
       {"\xed\xa0\x80", {unknown(), unknown(), unknown()}, "surrogate"},
@@ -383,7 +421,8 @@ TEST(KeyDecoder, InvalidUtf8IsUnknownPerBadByte) {
 }
 
 TEST(KeyDecoder, SingleByteModeTakesHighBytesAsCodes) {
-  EXPECT_EQ(decode("\x82\xb1\xff", InputEncoding::SingleByte), (Keys{character(0x82), character(0xb1), character(0xff)}));
+  EXPECT_EQ(decode("\x82\xb1\xff", InputEncoding::SingleByte),
+            (Keys{character(0x82), character(0xb1), character(0xff)}));
   // UTF-8 bytes are two codes here, and never pending.
   EXPECT_EQ(decode("\xc3\xa9", InputEncoding::SingleByte), (Keys{character(0xc3), character(0xa9)}));
   KeyDecoder decoder(InputEncoding::SingleByte);
@@ -391,7 +430,10 @@ TEST(KeyDecoder, SingleByteModeTakesHighBytesAsCodes) {
   EXPECT_FALSE(decoder.pending());
   EXPECT_EQ(drain(decoder), Keys{character(0xc3)});
   // Alt with a high byte is one key.
-  EXPECT_EQ(decode("\x1b\xe9" "a", InputEncoding::SingleByte), (Keys{unknown(), character('a')}));
+  EXPECT_EQ(decode("\x1b\xe9"
+                   "a",
+                   InputEncoding::SingleByte),
+            (Keys{unknown(), character('a')}));
 }
 
 TEST(KeyDecoder, ClearDropsEverythingNotTaken) {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "console/console.hpp"
 #include "base/failure.hpp"
+#include "console/console.hpp"
 #include "term/key_decoder.hpp"
 #include "term/key_table.hpp"
 
@@ -65,7 +65,9 @@ TEST(KeyDecoderTiming, EscapeWaitsFiftyMillisecondsForTheRestOfItsKey) {
       {"Escape, 30 ms, [A: Up", {{0ms, "\x1b"}, {30ms, "[A"}}, 200ms, {key(Key::Up)}},
       {"Escape, 80 ms, x: Escape then x", {{0ms, "\x1b"}, {80ms, "x"}}, 200ms, {key(Key::Escape), character('x')}},
       {"Escape, 49 ms, [A: Up", {{0ms, "\x1b"}, {49ms, "[A"}}, 200ms, {key(Key::Up)}},
-      {"Escape, 50 ms, [A: Escape then [ and A", {{0ms, "\x1b"}, {50ms, "[A"}}, 200ms,
+      {"Escape, 50 ms, [A: Escape then [ and A",
+       {{0ms, "\x1b"}, {50ms, "[A"}},
+       200ms,
        {key(Key::Escape), character('['), character('A')}},
       // The wait starts again with every byte of the sequence.
       {"Escape, 40 ms, [, 40 ms, A: Up", {{0ms, "\x1b"}, {40ms, "["}, {80ms, "A"}}, 200ms, {key(Key::Up)}},
@@ -148,8 +150,9 @@ TEST(KeyDecoderTiming, InvalidUtf8NeverHoldsTheNextKeyBack) {
 // number of times.
 TEST(KeyDecoderTiming, APasteOf64KiBIsDecodedAtOnceWithBoundedHolding) {
   std::mt19937 random(64);
-  const std::string pieces[] = {"a", "1", " ", ",", "\r", "\xc3\xa9", "\xe2\x96\x92", "\x1b[A", "\x1b[1;5D",
-                                "\x1bOP", "\x1b[99~", "\x1b[200~", "\xff", "\x1b[" + std::string(100, '2') + "~"};
+  const std::string pieces[] = {
+      "a",      "1",         " ",      ",",        "\r",        "\xc3\xa9", "\xe2\x96\x92",
+      "\x1b[A", "\x1b[1;5D", "\x1bOP", "\x1b[99~", "\x1b[200~", "\xff",     "\x1b[" + std::string(100, '2') + "~"};
   std::string paste;
   while (paste.size() < 64 * 1024) paste += pieces[random() % std::size(pieces)];
 
@@ -207,7 +210,8 @@ class ByteTerminal : public Terminal {
 
 TEST(KeyDecoderTiming, AnUnknownOrOverlongSequenceInAnAnswerIsOneBell) {
   const std::string sequences[] = {"\x1b[99~", "\x1b[200~", "\x1b[" + std::string(997, '1') + "~",
-                                   "\x1b[" + std::string(500, '1') + std::string(497, ' ') + "~", "\x1bO" + std::string(998, '5') + "P"};
+                                   "\x1b[" + std::string(500, '1') + std::string(497, ' ') + "~",
+                                   "\x1bO" + std::string(998, '5') + "P"};
   for (const std::string& sequence : sequences) {
     ByteTerminal terminal("ab" + sequence + "c\r");
     Console console(terminal);

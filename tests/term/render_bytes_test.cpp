@@ -9,9 +9,9 @@
 #include <random>
 #include <string>
 
+#include "support/least_bytes.hpp"
 #include "term/cp437.hpp"
 #include "term/render.hpp"
-#include "support/least_bytes.hpp"
 #include "vterm_emulator.hpp"
 
 namespace hiscat {
@@ -240,15 +240,16 @@ TEST(RenderBytes, FramesThroughOneRendererCarryOnFromTheLast) {
         emulator.play("\x1b[0;31;42m\x1b[?25h\x1b[1 q\x1b[3;3Hgarbage");
         if (random() % 2 == 0) {
           emulator.play(renderer.repaint());
-          ASSERT_NO_FATAL_FAILURE(expectEmulatorShows(emulator, screen, cursor, mode, "repaint " + std::to_string(frame)));
+          ASSERT_NO_FATAL_FAILURE(
+              expectEmulatorShows(emulator, screen, cursor, mode, "repaint " + std::to_string(frame)));
           continue;
         }
         renderer = Renderer(mode);
       }
       emulator.play(renderer.frame(screen, cursor));
-      ASSERT_NO_FATAL_FAILURE(expectEmulatorShows(emulator, screen, cursor, mode,
-                                                  std::string(mode == GlyphMode::Utf8 ? "UTF-8" : "DEC") +
-                                                      " frame " + std::to_string(frame)));
+      ASSERT_NO_FATAL_FAILURE(expectEmulatorShows(
+          emulator, screen, cursor, mode,
+          std::string(mode == GlyphMode::Utf8 ? "UTF-8" : "DEC") + " frame " + std::to_string(frame)));
     }
   }
 }
@@ -318,8 +319,7 @@ TEST(RenderBytes, WhatTypicalEditsCost) {
       {"a typed character in insert mode", insertBefore, CursorShape::Block, inserted, CursorShape::Block,
        "\x1b[?25lxbc\x1b[2D\x1b[?25h"},
       {"Backspace", typedPrompt(), CursorShape::Underline, erased, CursorShape::Underline, "\x1b[D\x1b[48X"},
-      {"Home and a character", typedPrompt(), CursorShape::Underline, overtyped, CursorShape::Underline,
-       "\x1b[3DX"},
+      {"Home and a character", typedPrompt(), CursorShape::Underline, overtyped, CursorShape::Underline, "\x1b[3DX"},
       {"a typed character in column 80", atEdge, CursorShape::Underline, pastEdge, CursorShape::Underline,
        "\x1b[?25le\x1b[17H\x1b[?25h"},
       // Two rows of 19 cells again: the first in the pen the last frame left,
@@ -346,17 +346,16 @@ TEST(LeastBytes, ShortestCursorMoves) {
     std::size_t bytes;
   };
   const Case cases[] = {
-      {0, 0, 5, 10, 7},   // ESC [ 5 ; 1 0 H
-      {0, 0, 1, 1, 3},    // ESC [ H
-      {0, 0, 12, 1, 5},   // ESC [ 1 2 H
-      {5, 3, 5, 10, 4},   // ESC [ 7 C
-      {5, 3, 5, 4, 3},    // ESC [ C
-      {5, 10, 5, 1, 1},   // CR
-      {5, 10, 5, 8, 2},   // BS BS
-      {5, 0, 6, 1, 2},    // LF CR, the column unknown after column 80
-      {5, 0, 5, 30, 5},   // ESC [ 3 0 G
-      {3, 7, 3, 7, 0},
-      {20, 40, 2, 40, 4},  // ESC [ 2 d
+      {0, 0, 5, 10, 7},                      // ESC [ 5 ; 1 0 H
+      {0, 0, 1, 1, 3},                       // ESC [ H
+      {0, 0, 12, 1, 5},                      // ESC [ 1 2 H
+      {5, 3, 5, 10, 4},                      // ESC [ 7 C
+      {5, 3, 5, 4, 3},                       // ESC [ C
+      {5, 10, 5, 1, 1},                      // CR
+      {5, 10, 5, 8, 2},                      // BS BS
+      {5, 0, 6, 1, 2},                       // LF CR, the column unknown after column 80
+      {5, 0, 5, 30, 5},                      // ESC [ 3 0 G
+      {3, 7, 3, 7, 0},  {20, 40, 2, 40, 4},  // ESC [ 2 d
   };
   for (const Case& c : cases) {
     EXPECT_EQ(leastMoveBytes(c.fromRow, c.fromColumn, c.row, c.column), c.bytes)
@@ -373,7 +372,7 @@ TEST(LeastBytes, AFullScreenAndThenOneCharacter) {
   EXPECT_EQ(least.frame(screen, CursorShape::Hidden), 3u + 10 + 24 * 5 + 23 + 6);
   EXPECT_EQ(least.frame(screen, CursorShape::Hidden), 0u);
   screen.moveTo(10, 10);
-  screen.writeChar(205);  // three bytes in UTF-8
+  screen.writeChar(205);                                        // three bytes in UTF-8
   EXPECT_EQ(least.frame(screen, CursorShape::Hidden), 8u + 3);  // ESC [ 1 0 ; 1 0 H, the glyph
   screen.placeCursor(10, 11);
   EXPECT_EQ(least.frame(screen, CursorShape::Underline), 5u + 6);  // already there: shape, shown

@@ -131,7 +131,8 @@ TEST(RenderErase, ErasesStayInsideTheScreenAndTakeThePensColours) {
         for (int column = 1; column <= WideEmulator::Columns; ++column) {
           const bool inside = row <= Screen::Rows && column <= Screen::Columns;
           if (!inside) {
-            ASSERT_EQ(emulator.glyph(row, column), clearsWindow ? U' ' : U'#') << "row " << row << ", column " << column;
+            ASSERT_EQ(emulator.glyph(row, column), clearsWindow ? U' ' : U'#')
+                << "row " << row << ", column " << column;
             continue;
           }
           if (!screen->cell(row, column).known) {

@@ -164,9 +164,9 @@ TEST(Render, DiffSendsOnlyChangedCells) {
   before.writeText("hello world");  // the cursor ends at (3, 16)
   Screen after = before;
   after.moveTo(3, 11);
-  after.writeText("there");   // "world" -> "there"
+  after.writeText("there");  // "world" -> "there"
   after.moveTo(3, 5);
-  after.writeText("h");       // unchanged cell written again
+  after.writeText("h");  // unchanged cell written again
   after.moveTo(24, 80);
   after.writeChar(177);
 
@@ -178,7 +178,12 @@ TEST(Render, DiffSendsOnlyChangedCells) {
   emulator.play(diff);
   expectShows(emulator, after, '#');
   EXPECT_EQ(emulator.cursor(), std::make_pair(25, 1));  // past the end of row 24
-  EXPECT_EQ(diff, "\x1b[5D" "there" "\x1b[24;80H" "\u2592" "\x1b[25H");
+  EXPECT_EQ(diff,
+            "\x1b[5D"
+            "there"
+            "\x1b[24;80H"
+            "\u2592"
+            "\x1b[25H");
 }
 
 // Rows of text: one move to each row (never relying on the wrap after
@@ -298,7 +303,9 @@ TEST(Render, DecGraphicsFallback) {
   Screen screen;
   screen.clearScreen();
   screen.moveTo(2, 1);
-  screen.writeText("\xc9\xcd\xbb\xb1" "A\x82\xc4z\x01");  // ╔═╗▒Aé─z☺
+  screen.writeText(
+      "\xc9\xcd\xbb\xb1"
+      "A\x82\xc4z\x01");  // ╔═╗▒Aé─z☺
   const std::string bytes = fullPaint(screen, CursorShape::Hidden, GlyphMode::DecGraphics);
   for (char c : bytes) EXPECT_LT(static_cast<unsigned char>(c), 128u);
   EXPECT_NE(bytes.find("\x1b(0lqka\x1b(BA?\x1b(0q\x1b(Bz?"), std::string::npos);

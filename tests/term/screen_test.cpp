@@ -192,8 +192,8 @@ struct BadPlace {
 };
 
 TEST(ScreenFailures, MoveToOutsideTheScreenFailsAndKeepsTheCursor) {
-  for (const BadPlace place : {BadPlace{0, 5}, BadPlace{26, 1}, BadPlace{1, 81}, BadPlace{1, 0}, BadPlace{-1, -1},
-                               BadPlace{32767, 1}}) {
+  for (const BadPlace place :
+       {BadPlace{0, 5}, BadPlace{26, 1}, BadPlace{1, 81}, BadPlace{1, 0}, BadPlace{-1, -1}, BadPlace{32767, 1}}) {
     Screen screen;
     screen.moveTo(3, 1);
     screen.writeText(std::string(80, 'x'));  // cursor past the edge: 3, 81
@@ -212,7 +212,8 @@ TEST(ScreenFailures, MoveToOutsideTheScreenFailsAndKeepsTheCursor) {
 }
 
 TEST(ScreenFailures, SetColorsOutOfRangeFailsAndKeepsTheColours) {
-  for (const auto& [foreground, background] : {std::pair{32, 0}, std::pair{-1, 0}, std::pair{7, 16}, std::pair{7, -1}}) {
+  for (const auto& [foreground, background] :
+       {std::pair{32, 0}, std::pair{-1, 0}, std::pair{7, 16}, std::pair{7, -1}}) {
     Screen screen;
     screen.setColors(3, 5);
     try {

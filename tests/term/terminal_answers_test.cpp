@@ -9,8 +9,14 @@ namespace hiscat {
 namespace {
 
 TEST(TerminalAnswers, TheQuestionsInOrder) {
-  EXPECT_EQ(TerminalQuestions, "\x1bP$q q\x1b\\" "\x1b]12;?\a" "\x1b]10;?\a"
-                               "\x1b]12;rgb:01/02/03\a" "\x1b]112\a" "\x1b]12;?\a" "\x1b[c");
+  EXPECT_EQ(TerminalQuestions,
+            "\x1bP$q q\x1b\\"
+            "\x1b]12;?\a"
+            "\x1b]10;?\a"
+            "\x1b]12;rgb:01/02/03\a"
+            "\x1b]112\a"
+            "\x1b]12;?\a"
+            "\x1b[c");
   EXPECT_EQ(ProgramCursorColour, "\x1b]12;rgb:ff/aa/00\a");
   EXPECT_EQ(ProgramForeground, "\x1b]10;rgb:ff/aa/00\a");
   EXPECT_EQ(TerminalAnswers().enterBytes(), ProgramCursorColour);
@@ -32,8 +38,8 @@ TEST(TerminalAnswers, WithoutACursorColourTheForegroundLightsTheCursor) {
 
   // Told the cursor colour too, the foreground is left alone.
   TerminalAnswers both;
-  for (const char* report : {"\x1b]12;rgb:aaaa/aaaa/aaaa\a", "\x1b]10;rgb:0000/0000/0000\a",
-                             "\x1b]12;rgb:0101/0202/0303\a", "\x1b[?62c"}) {
+  for (const char* report :
+       {"\x1b]12;rgb:aaaa/aaaa/aaaa\a", "\x1b]10;rgb:0000/0000/0000\a", "\x1b]12;rgb:0101/0202/0303\a", "\x1b[?62c"}) {
     both.take(report);
   }
   EXPECT_FALSE(both.cursorByForeground());

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "console/console.hpp"
 #include "base/failure.hpp"
-#include "term/key_decoder.hpp"
+#include "console/console.hpp"
 #include "support/virtual_terminal.hpp"
+#include "term/key_decoder.hpp"
 
 namespace hiscat {
 namespace {
@@ -205,7 +205,9 @@ TEST_F(TerminalKeysInConsole, StEditingKeysEditTheAnswer) {
 // Ctrl+Z is never typed into the answer and rings no bell; the terminal
 // stops the program for it.
 TEST_F(TerminalKeysInConsole, CtrlZTypesNothing) {
-  terminal.type("a\x1a" "b\r");
+  terminal.type(
+      "a\x1a"
+      "b\r");
   EXPECT_EQ(console.readText(""), "ab");
   EXPECT_EQ(terminal.bells(), 0);
 }

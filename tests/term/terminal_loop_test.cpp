@@ -45,7 +45,7 @@ class RecordingIo final : public TerminalIo {
   bool dataReady = false;
   std::size_t outputRoom = std::string::npos;  // bytes the output takes before it takes none
   bool outputGone = false;
-  std::string failure;      // why, when it is gone
+  std::string failure;                   // why, when it is gone
   std::optional<Signals> signalsAtGive;  // come while the terminal is given back
   std::string log;
 
@@ -116,7 +116,8 @@ constexpr KeyEvent character(char c) { return KeyEvent{Key::Character, static_ca
 class TerminalLoopTest : public ::testing::Test {
  protected:
   explicit TerminalLoopTest(bool keyStops = true)
-      : frames(std::make_unique<WordScreens>()), loop(io, frames, InputEncoding::Utf8, TerminalFacts{false, keyStops}) {}
+      : frames(std::make_unique<WordScreens>()),
+        loop(io, frames, InputEncoding::Utf8, TerminalFacts{false, keyStops}) {}
 
   RecordingIo io;
   FrameScheduler frames;

@@ -63,7 +63,8 @@ class VtermEmulator {
     if (scrollback.empty()) return 0;
     const std::vector<VTermScreenCell>& line = scrollback.back();
     for (int column = 0; column < columns; ++column) {
-      cells[column] = column < static_cast<int>(line.size()) ? line[static_cast<std::size_t>(column)] : VTermScreenCell{};
+      cells[column] =
+          column < static_cast<int>(line.size()) ? line[static_cast<std::size_t>(column)] : VTermScreenCell{};
     }
     scrollback.pop_back();
     return 1;

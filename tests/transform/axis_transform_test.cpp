@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "console/console.hpp"
 #include "base/failure.hpp"
+#include "console/console.hpp"
 #include "support/virtual_terminal.hpp"
 
 namespace hiscat {
@@ -69,8 +69,7 @@ TEST_F(AxisTransformTest, XMenuScreenIsLaidOutExactly) {
   AxisTransform transform = askTransform(console, state, Axis::X);
 
   EXPECT_EQ(transform.kind, AxisTransform::Kind::None);
-  EXPECT_EQ(screenText(console.screen(), 1, 25),
-            transformMenuScreen('x', "   ? 1"));
+  EXPECT_EQ(screenText(console.screen(), 1, 25), transformMenuScreen('x', "   ? 1"));
   // The title's trailing blanks are written too: they sit at columns 32 to 36.
   EXPECT_EQ(console.screen().rowText(9).substr(20, 16), "transform x     ");
   EXPECT_EQ(state.menuAnswer, "1");
@@ -83,8 +82,7 @@ TEST_F(AxisTransformTest, YMenuScreenIsLaidOutExactly) {
   AxisTransform transform = askTransform(console, state, Axis::Y);
 
   EXPECT_EQ(transform.kind, AxisTransform::Kind::None);
-  EXPECT_EQ(screenText(console.screen(), 1, 25),
-            transformMenuScreen('y', "   ?"));
+  EXPECT_EQ(screenText(console.screen(), 1, 25), transformMenuScreen('y', "   ?"));
   EXPECT_EQ(state.menuAnswer, "");
 }
 
@@ -94,9 +92,8 @@ TEST_F(AxisTransformTest, AnswersSelectTheirKind) {
     AxisTransform::Kind kind;
   };
   const Case cases[] = {
-      {"1", AxisTransform::Kind::None},  {"", AxisTransform::Kind::None},
-      {"2", AxisTransform::Kind::Log},   {"3", AxisTransform::Kind::Ln},
-      {"  3  ", AxisTransform::Kind::Ln}, {"\"2\"", AxisTransform::Kind::Log},
+      {"1", AxisTransform::Kind::None}, {"", AxisTransform::Kind::None},    {"2", AxisTransform::Kind::Log},
+      {"3", AxisTransform::Kind::Ln},   {"  3  ", AxisTransform::Kind::Ln}, {"\"2\"", AxisTransform::Kind::Log},
   };
   for (const Case& c : cases) {
     VirtualTerminal keys;
@@ -118,8 +115,7 @@ TEST_F(AxisTransformTest, PowerReadsTheExponentOverTheAnswer) {
   EXPECT_EQ(state.yExponent, 0.0f);
   // The prompt's blanks cover the "4"; "? " in columns 38 and 39, answer from 40.
   EXPECT_EQ(trimmed(screenRow(console.screen(), 17)),
-            std::string(16, ' ') + "║" + std::string(3, ' ') + "               a ? 2.5" +
-                std::string(20, ' ') + "║");
+            std::string(16, ' ') + "║" + std::string(3, ' ') + "               a ? 2.5" + std::string(20, ' ') + "║");
   EXPECT_EQ(console.screen().cell(17, 38).code, '?');
   EXPECT_EQ(console.screen().cell(17, 40).code, '2');
   EXPECT_EQ(console.screen().cell(17, 23).code, ' ');
@@ -156,8 +152,7 @@ TEST_F(AxisTransformTest, UnacceptedAnswerRedrawsTheMenuFromAClearScreen) {
 
   EXPECT_EQ(transform.kind, AxisTransform::Kind::Log);
   EXPECT_EQ(terminal.keysLeft(), 0u);
-  EXPECT_EQ(screenText(console.screen(), 1, 25),
-            transformMenuScreen('x', "   ? 2"));
+  EXPECT_EQ(screenText(console.screen(), 1, 25), transformMenuScreen('x', "   ? 2"));
 }
 
 TEST(ApplyTransform, ReplacesTheValuesInPlace) {
