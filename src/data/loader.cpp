@@ -323,6 +323,14 @@ void checkColumnsFit(const ReadOptions& options, PlotKind kind) {
   raiseFailure(FailureNumber::IllegalFunctionCall, std::move(words));
 }
 
+// With -H the first line is no row: it is read past, and given back so that
+// a file of the header alone still has its line. A note made meanwhile names it.
+std::optional<std::string_view> skipHeader(DataReader& in, const ReadOptions& options, DataNotes* notes) {
+  if (!options.header || in.atEnd()) return std::nullopt;
+  if (notes != nullptr) notes->reading.line = in.line();
+  return in.nextLine();
+}
+
 }  // namespace
 
 void countRows(ByteSource& file, DataSet& data, std::string& lineText, DataNotes* notes, const ReadOptions& options) {
@@ -332,10 +340,7 @@ void countRows(ByteSource& file, DataSet& data, std::string& lineText, DataNotes
   const RowLimit limit = rowLimitOf(options);
   std::optional<std::string_view> line;
   if (notes != nullptr) notes->reading = ReadPlace{.countingPass = true};
-  if (options.header && !in.atEnd()) {
-    if (notes != nullptr) notes->reading.line = in.line();
-    line = in.nextLine();
-  }
+  line = skipHeader(in, options, notes);
   for (int lineNumber = in.line(); !in.atEnd(); lineNumber = in.line()) {
     if (notes != nullptr) notes->reading.line = lineNumber;
     line = in.nextLine();
@@ -372,7 +377,7 @@ void readValues(ByteSource& file, DataSet& data, PlotKind kind, DataNotes* notes
   data.xColumn.grow(count);
   if (pairs) data.yColumn.grow(count);
   if (notes != nullptr) notes->reading = ReadPlace{};
-  if (options.header && !in.atEnd()) in.nextLine();
+  skipHeader(in, options, nullptr);
   for (int i = 1; i <= count; ++i) {
     data.xColumn[i] = readNumber(in, tally);
     if (pairs) data.yColumn[i] = readNumber(in, tally);
@@ -393,10 +398,7 @@ void readColumns(ByteSource& file, DataSet& data, std::string& lineText, PlotKin
   std::string yScratch;
   std::optional<std::string_view> line;
   if (notes != nullptr) notes->reading = ReadPlace{.countingPass = true};
-  if (options.header && !in.atEnd()) {
-    if (notes != nullptr) notes->reading.line = in.line();
-    line = in.nextLine();
-  }
+  line = skipHeader(in, options, notes);
   for (int lineNumber = in.line(); !in.atEnd(); lineNumber = in.line()) {
     if (notes != nullptr) {
       notes->reading.countingPass = true;

@@ -15,14 +15,14 @@ namespace {
 
 enum class OptionId { Plot, X, Y, Columns, Delimiter, Header, Rows, Help, Version };
 
-struct OptionSpec {
+struct OptionInfo {
   OptionId id;
   char shortName;  // '\0' for a long name only
   std::string_view longName;
   bool takesValue;
 };
 
-constexpr std::array<OptionSpec, 9> Options{{
+constexpr std::array<OptionInfo, 9> Options{{
     {OptionId::Plot, 'p', "plot", true},
     {OptionId::X, 'x', "x", true},
     {OptionId::Y, 'y', "y", true},
@@ -84,25 +84,25 @@ class Parser {
  public:
   std::optional<UsageError> error;
 
-  void option(const OptionSpec& spec, std::string_view value, CommandLine& line) {
+  void option(const OptionInfo& info, std::string_view value, CommandLine& line) {
     // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on a
     // literal + string temporary here.
     std::string written = "--";
-    written.append(spec.longName);
-    if (spec.takesValue) written.append("=").append(value);
-    const auto index = static_cast<std::size_t>(spec.id);
-    if (seen_[index]) return fail("option --" + std::string(spec.longName) + " given twice");
+    written.append(info.longName);
+    if (info.takesValue) written.append("=").append(value);
+    const auto index = static_cast<std::size_t>(info.id);
+    if (seen_[index]) return fail("option --" + std::string(info.longName) + " given twice");
     seen_[index] = true;
-    switch (spec.id) {
+    switch (info.id) {
       case OptionId::Plot:
         line.plotKind = plotKindNamed(value);
         if (!line.plotKind) fail(written + ": the plot is histogram or scatter");
         return;
       case OptionId::X:
       case OptionId::Y: {
-        auto& target = spec.id == OptionId::X ? line.xTransform : line.yTransform;
+        auto& target = info.id == OptionId::X ? line.xTransform : line.yTransform;
         target = transformNamed(value);
-        (spec.id == OptionId::X ? line.xOptionText : line.yOptionText) = written;
+        (info.id == OptionId::X ? line.xOptionText : line.yOptionText) = written;
         if (!target) fail(written + ": the transform is none, log, ln or ^A with a number A");
         return;
       }
@@ -145,22 +145,22 @@ class Parser {
   std::array<bool, Options.size()> seen_{};
 };
 
-const OptionSpec* shortOption(char name) {
-  for (const OptionSpec& spec : Options) {
-    if (spec.shortName != '\0' && spec.shortName == name) return &spec;
+const OptionInfo* shortOption(char name) {
+  for (const OptionInfo& info : Options) {
+    if (info.shortName != '\0' && info.shortName == name) return &info;
   }
   return nullptr;
 }
 
 // An exact name, or a prefix of exactly one name.
-const OptionSpec* longOption(std::string_view name, bool& ambiguous) {
-  const OptionSpec* found = nullptr;
+const OptionInfo* longOption(std::string_view name, bool& ambiguous) {
+  const OptionInfo* found = nullptr;
   ambiguous = false;
-  for (const OptionSpec& spec : Options) {
-    if (spec.longName == name) return &spec;
-    if (!name.empty() && spec.longName.substr(0, name.size()) == name) {
+  for (const OptionInfo& info : Options) {
+    if (info.longName == name) return &info;
+    if (!name.empty() && info.longName.substr(0, name.size()) == name) {
       ambiguous = found != nullptr;
-      found = &spec;
+      found = &info;
     }
   }
   return ambiguous ? nullptr : found;
@@ -196,36 +196,36 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
       const std::size_t equals = body.find('=');
       const std::string_view name = body.substr(0, equals);
       bool ambiguous = false;
-      const OptionSpec* spec = longOption(name, ambiguous);
-      if (!spec) {
+      const OptionInfo* info = longOption(name, ambiguous);
+      if (!info) {
         parser.fail((ambiguous ? "ambiguous option --" : "unknown option --") + std::string(name));
-      } else if (!spec->takesValue) {
+      } else if (!info->takesValue) {
         if (equals != std::string_view::npos) {
-          parser.fail("option --" + std::string(spec->longName) + " takes no value");
+          parser.fail("option --" + std::string(info->longName) + " takes no value");
         } else {
-          parser.option(*spec, {}, line);
+          parser.option(*info, {}, line);
         }
       } else if (equals != std::string_view::npos) {
-        parser.option(*spec, body.substr(equals + 1), line);
+        parser.option(*info, body.substr(equals + 1), line);
       } else if (i + 1 < argc) {
-        parser.option(*spec, argv[++i], line);
+        parser.option(*info, argv[++i], line);
       } else {
-        parser.fail("option --" + std::string(spec->longName) + " needs a value");
+        parser.fail("option --" + std::string(info->longName) + " needs a value");
       }
     } else {
       // A cluster of short options; one that takes a value takes the rest
       // of the word, or the next word.
       for (std::size_t k = 1; k < word.size() && !parser.error; ++k) {
-        const OptionSpec* spec = shortOption(word[k]);
-        if (!spec) {
+        const OptionInfo* info = shortOption(word[k]);
+        if (!info) {
           parser.fail("unknown option -" + std::string(1, word[k]));
-        } else if (!spec->takesValue) {
-          parser.option(*spec, {}, line);
+        } else if (!info->takesValue) {
+          parser.option(*info, {}, line);
         } else if (k + 1 < word.size()) {
-          parser.option(*spec, word.substr(k + 1), line);
+          parser.option(*info, word.substr(k + 1), line);
           break;
         } else if (i + 1 < argc) {
-          parser.option(*spec, argv[++i], line);
+          parser.option(*info, argv[++i], line);
         } else {
           parser.fail("option -" + std::string(1, word[k]) + " needs a value");
         }

@@ -95,25 +95,7 @@ PlainRun runWithoutTerminal(const TempDir& dir, const std::vector<std::string>& 
     ::_exit(127);
   }
   PlainRun run;
-  const auto deadline = std::chrono::steady_clock::now() + defaultDeadline();
-  int status = 0;
-  for (;;) {
-    const pid_t done = ::waitpid(child, &status, WNOHANG);
-    if (done == child) break;
-    if (std::chrono::steady_clock::now() > deadline) {
-      ::kill(child, SIGKILL);
-      ::waitpid(child, &status, 0);
-      run.output = readFile(outputPath);
-      return run;
-    }
-    timespec pause{0, 10'000'000L};
-    ::nanosleep(&pause, nullptr);
-  }
-  ExitStatus exit;
-  exit.exited = WIFEXITED(status);
-  exit.code = exit.exited ? WEXITSTATUS(status) : -1;
-  exit.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-  run.status = exit;
+  run.status = waitForChild(child, child, defaultDeadline());
   run.output = readFile(outputPath);
   return run;
 }

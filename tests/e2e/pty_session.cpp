@@ -594,6 +594,25 @@ void PtySession::reap(bool block) {
   status_ = status;
 }
 
+std::optional<ExitStatus> waitForChild(pid_t child, pid_t killTarget, std::chrono::milliseconds deadline) {
+  const auto end = Clock::now() + deadline;
+  int raw = 0;
+  while (::waitpid(child, &raw, WNOHANG) != child) {
+    if (Clock::now() > end) {
+      ::kill(killTarget, SIGKILL);
+      ::waitpid(child, &raw, 0);
+      return std::nullopt;
+    }
+    timespec pause{0, 10'000'000L};
+    ::nanosleep(&pause, nullptr);
+  }
+  ExitStatus status;
+  status.exited = WIFEXITED(raw);
+  status.code = status.exited ? WEXITSTATUS(raw) : -1;
+  status.signal = WIFSIGNALED(raw) ? WTERMSIG(raw) : 0;
+  return status;
+}
+
 bool PtySession::waitFor(const std::function<bool()>& predicate, std::chrono::milliseconds deadline) {
   const auto end = Clock::now() + deadline;
   for (;;) {

@@ -62,6 +62,11 @@ struct ExitStatus {
 
 std::string describe(const ExitStatus& status);
 
+// Waits for a child of the test until the deadline; past it, kills
+// killTarget (the child, or -pgid for its group), reaps the child and gives
+// nullopt.
+std::optional<ExitStatus> waitForChild(pid_t child, pid_t killTarget, std::chrono::milliseconds deadline);
+
 struct CursorPosition {
   int row = 0;     // 1-based
   int column = 0;  // 1-based

@@ -238,26 +238,9 @@ DetachedRun runDetached(const TempDir& dir, const std::string& command, const st
     ::_exit(127);
   }
   DetachedRun run;
-  const auto deadline = std::chrono::steady_clock::now() + defaultDeadline();
-  int status = 0;
-  for (;;) {
-    if (::waitpid(child, &status, WNOHANG) == child) break;
-    if (std::chrono::steady_clock::now() > deadline) {
-      ::kill(-child, SIGKILL);
-      ::waitpid(child, &status, 0);
-      run.output = readFile(outputPath);
-      return run;
-    }
-    timespec pause{0, 10'000'000L};
-    ::nanosleep(&pause, nullptr);
-  }
-  ExitStatus exit;
-  exit.exited = WIFEXITED(status);
-  exit.code = exit.exited ? WEXITSTATUS(status) : -1;
-  exit.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-  run.status = exit;
+  run.status = waitForChild(child, -child, defaultDeadline());
   run.output = readFile(outputPath);
-  run.errors = readFile(errorPath);
+  if (run.status) run.errors = readFile(errorPath);
   return run;
 }
 
