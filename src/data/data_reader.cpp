@@ -293,17 +293,31 @@ std::optional<int> DataReader::lineOfNextRow() {
 
 bool DataReader::moreOnLine() { return lookPastBlanks(false) >= 0; }
 
+// Where the data goes on past a line end at `at`, when the line end and the
+// byte after it lie in the block and that byte is no NUL (NULs may hide an
+// LF that belongs to a CR); 0 otherwise, and when no line ends there.
+inline std::size_t DataReader::pastLineEnd(std::size_t at) const {
+  std::size_t after = at + 1;
+  if (block_[at] == CarriageReturn) {
+    if (after < block_.size() && block_[after] == LineFeed) ++after;
+  } else if (block_[at] != LineFeed) {
+    return 0;
+  }
+  return after < block_.size() && block_[after] != 0 ? after : 0;
+}
+
 // A line ends at CR LF, at a lone CR and at a lone LF.
 std::string_view DataReader::nextLine() {
-  // Most lines are text up to an LF, inside the block, with more data after
-  // it: handed out in place at once.
+  // Most lines are text up to a line end, inside the block, with more data
+  // after it: handed out in place at once.
   const std::size_t lineEnd = lineRunEnd();
-  if (lineEnd - position_ <= MaxTextLength && lineEnd + 1 < block_.size() && block_[lineEnd] == LineFeed &&
-      block_[lineEnd + 1] != 0) {
-    const std::string_view line = block_.substr(position_, lineEnd - position_);
-    position_ = lineEnd + 1;
-    ++line_;
-    return line;
+  if (lineEnd - position_ <= MaxTextLength && lineEnd + 1 < block_.size()) {
+    if (const std::size_t after = pastLineEnd(lineEnd); after != 0) {
+      const std::string_view line = block_.substr(position_, lineEnd - position_);
+      position_ = after;
+      ++line_;
+      return line;
+    }
   }
   startText();
   for (;;) {
@@ -341,16 +355,27 @@ inline void DataReader::skipAfterBlank() {
 // blank or tab, a line end or the end of data; the separator is taken
 // along.
 std::string_view DataReader::nextField() {
-  // Most fields are a number up to an LF or a comma, inside the block, with
-  // more data after it: handed out in place at once.
+  // Most fields are a number up to a line end, a comma or one blank before
+  // the next field, inside the block, with more data after it: handed out
+  // in place at once.
   if (position_ != block_.size() && !FieldBreaks.holds(block_[position_])) {
     const std::size_t fieldEnd = fieldRunEnd();
-    if (fieldEnd - position_ <= MaxTextLength && fieldEnd + 1 < block_.size() && block_[fieldEnd + 1] != 0) {
+    if (fieldEnd - position_ <= MaxTextLength && fieldEnd + 1 < block_.size()) {
       const char separator = block_[fieldEnd];
-      if (separator == LineFeed || separator == Comma) {
+      std::size_t after = 0;
+      bool newLine = false;
+      if (separator == Comma) {
+        if (block_[fieldEnd + 1] != 0) after = fieldEnd + 1;
+      } else if (separator == Blank || separator == Tab) {
+        if (!FieldBreaks.holds(block_[fieldEnd + 1])) after = fieldEnd + 1;
+      } else {
+        after = pastLineEnd(fieldEnd);
+        newLine = true;
+      }
+      if (after != 0) {
         const std::string_view field = block_.substr(position_, fieldEnd - position_);
-        position_ = fieldEnd + 1;
-        if (separator == LineFeed) ++line_;
+        position_ = after;
+        if (newLine) ++line_;
         return field;
       }
     }

@@ -69,6 +69,7 @@ class DataReader {
   void endData();
 
   void takeLineEnd(int byte);
+  std::size_t pastLineEnd(std::size_t at) const;
   int lookPastBlanks(bool takeLineEnds);
 
   std::size_t lineRunEnd() const;

@@ -2,9 +2,11 @@
 // The loaded data and the arrays of a run. Arrays are indexed from 1, as the
 // program counts rows, and every access is bounds-checked.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "base/failure.hpp"
@@ -52,6 +54,22 @@ class RowArray {
     return pieces_[piece(index - 1)][within(index - 1)];
   }
   int size() const { return size_; }
+  // Calls f with each stretch of rows 1..count in turn, as a span, for the
+  // loops over every row that need no index of their own.
+  template <typename F>
+  void forEachStretch(int count, F f) {
+    if (count > size_) raiseFailure(FailureNumber::SubscriptOutOfRange);
+    for (int first = 0; first < count; first += PieceSize) {
+      f(std::span<T>(pieces_[piece(first)].data(), static_cast<std::size_t>(std::min(PieceSize, count - first))));
+    }
+  }
+  template <typename F>
+  void forEachStretch(int count, F f) const {
+    if (count > size_) raiseFailure(FailureNumber::SubscriptOutOfRange);
+    for (int first = 0; first < count; first += PieceSize) {
+      f(std::span<const T>(pieces_[piece(first)].data(), static_cast<std::size_t>(std::min(PieceSize, count - first))));
+    }
+  }
   // At least count entries; the new ones are 0.
   void grow(int count) {
     if (count <= size_) return;
@@ -61,7 +79,9 @@ class RowArray {
   }
 
  private:
-  static constexpr int PieceBits = 14;
+  // Small enough that the default rows take a page or two of each array,
+  // which is all a short run touches.
+  static constexpr int PieceBits = 11;
   static constexpr int PieceSize = 1 << PieceBits;
 
   void check(int index) const {

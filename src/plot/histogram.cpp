@@ -1,4 +1,5 @@
 #include <array>
+#include <span>
 #include <utility>
 
 #include "base/arithmetic.hpp"
@@ -45,10 +46,12 @@ void rescale(Column& column, int count, const ValueRange& range) {
   if (width == 0) divide(static_cast<Extended>(column[1]) - range.min, width);  // fails
   // The range holds every value, so each quotient lies in 0..1 and neither
   // the division nor the store can fail: they are done directly.
-  for (int i = 1; i <= count; ++i) {
-    const Extended offset = static_cast<Extended>(column[i]) - range.min;
-    column[i] = static_cast<float>(offset / width * 10);
-  }
+  column.forEachStretch(count, [&](std::span<float> values) {
+    for (float& value : values) {
+      const Extended offset = static_cast<Extended>(value) - range.min;
+      value = static_cast<float>(offset / width * 10);
+    }
+  });
 }
 
 // Bin 1 takes the values below 1, bin k the values from k - 1 up to k, and
@@ -59,13 +62,15 @@ void countBins(RunState& state) {
   // not wait on each other's count.
   constexpr int Tallies = 4;
   std::array<std::array<std::int32_t, BinCount>, Tallies> counts{};
-  const int rows = state.data.rowCount;
-  for (int i = 1; i <= rows; ++i) {
-    const float v = state.data.xColumn[i];
-    constexpr auto LastBinStart = static_cast<float>(BinCount - 1);
-    const int bin = v >= LastBinStart ? BinCount : v >= 1.0f ? static_cast<int>(v) + 1 : 1;
-    ++counts[static_cast<std::size_t>(i % Tallies)][static_cast<std::size_t>(bin - 1)];
-  }
+  std::size_t turn = 0;
+  state.data.xColumn.forEachStretch(state.data.rowCount, [&](std::span<const float> values) {
+    for (const float v : values) {
+      constexpr auto LastBinStart = static_cast<float>(BinCount - 1);
+      const int bin = v >= LastBinStart ? BinCount : v >= 1.0f ? static_cast<int>(v) + 1 : 1;
+      ++counts[turn][static_cast<std::size_t>(bin - 1)];
+      turn = (turn + 1) % Tallies;
+    }
+  });
   for (int k = 1; k <= BinCount; ++k) {
     std::int32_t total = 0;
     for (const auto& tally : counts) total += tally[static_cast<std::size_t>(k - 1)];
