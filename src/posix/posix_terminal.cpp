@@ -64,6 +64,9 @@ struct SignalShared {
   // TerminalLoop: a continue after it cancels that stop).
   std::atomic<unsigned> continues{0};
   std::atomic<unsigned> continuesAtStop{0};
+  // Signals recorded so far, of every kind: unchanged since the last look,
+  // there is nothing new to take.
+  std::atomic<unsigned> arrivals{0};
   // What an ending signal leaves on standard error after the restore.
   std::atomic<const std::string*> endingLines{nullptr};
 };
@@ -146,6 +149,7 @@ extern "C" void recordSignal(int signalNumber) {
       break;
     default: break;
   }
+  shared.arrivals.fetch_add(1, std::memory_order_relaxed);
   wake();
   errno = savedErrno;
 }
@@ -289,6 +293,7 @@ class PosixTerminal::State final : public TerminalIo {
   bool alternateStackSet = false;
   stack_t previousStack{};
   std::vector<std::pair<int, struct sigaction>> previousActions;
+  unsigned arrivalsTaken = 0;  // shared.arrivals when the signals were last taken
 };
 
 namespace {
@@ -301,6 +306,8 @@ bool takeFlag(std::atomic<bool>& flag) { return flag.load(std::memory_order_rela
 }  // namespace
 
 TerminalIo::Signals PosixTerminal::State::takeSignals() {
+  // Read first: a signal that comes while the flags are taken is looked at again.
+  arrivalsTaken = shared.arrivals.load(std::memory_order_relaxed);
   Signals came;
   came.interrupt = takeFlag(shared.breakPending);
   came.stop = takeFlag(shared.stopRequested);
@@ -574,6 +581,7 @@ PosixTerminal::PosixTerminal(int inputFd, int outputFd, GlyphMode mode, ScreenFo
   shared.continued = false;
   shared.continues = 0;
   shared.continuesAtStop = 0;
+  shared.arrivals = 0;
   shared.endingLines = nullptr;
 
   s.readModes();
@@ -645,7 +653,13 @@ std::optional<KeyEvent> PosixTerminal::readKey(bool wait) { return state_->loop-
 
 void PosixTerminal::bell() { state_->loop->bell(); }
 
-bool PosixTerminal::takeBreak() { return state_->loop->takeBreak(); }
+bool PosixTerminal::takeBreak() {
+  // The check runs on every console call; almost always no signal has come
+  // since the last, and the loop holds none, so there is nothing to take.
+  const State& s = *state_;
+  if (shared.arrivals.load(std::memory_order_relaxed) == s.arrivalsTaken && !s.loop->holdsSignal()) return false;
+  return state_->loop->takeBreak();
+}
 
 Interruption PosixTerminal::takeInterruption() { return state_->loop->takeInterruption(); }
 

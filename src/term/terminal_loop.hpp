@@ -123,6 +123,9 @@ class TerminalLoop {
   std::optional<KeyEvent> readKey(bool wait);
   void bell();
   bool takeBreak();
+  // Whether a signal taken from the I/O still waits to be acted on; if not,
+  // and none has come since, takeBreak has nothing to do.
+  bool holdsSignal() const { return breakSignal_ || stopSignal_ || continued_ || resized_; }
   Interruption takeInterruption();
   void discardTypedKeys();
   // Waits until the descriptor can be read; false, without waiting longer,
