@@ -490,22 +490,25 @@ bool plainDecimal(std::string_view text, float& value) {
   const char* const end = at + text.size();
   const bool negative = *at == '-';
   if (negative || *at == '+') ++at;
+  // At most 17 digits: the value cannot overflow.
   std::uint64_t digits = 0;
-  std::size_t count = 0;
-  std::size_t afterPoint = 0;
-  bool point = false;
-  for (; at != end; ++at) {
-    const unsigned digit = static_cast<unsigned char>(*at) - unsigned{'0'};
-    if (digit < 10) {
+  const auto readDigits = [&] {
+    const char* const start = at;
+    for (; at != end; ++at) {
+      const unsigned digit = static_cast<unsigned char>(*at) - unsigned{'0'};
+      if (digit >= 10) break;
       digits = digits * 10 + digit;
-      ++count;
-      afterPoint += point ? 1 : 0;
-    } else if (*at == '.' && !point) {
-      point = true;
-    } else {
-      return false;
     }
+    return static_cast<std::size_t>(at - start);
+  };
+  std::size_t count = readDigits();
+  std::size_t afterPoint = 0;
+  if (at != end && *at == '.') {
+    ++at;
+    afterPoint = readDigits();
+    count += afterPoint;
   }
+  if (at != end) return false;
   if (count == 0 || count > MostDigits) return false;
   if (digits == 0) {
     value = 0.0f;

@@ -336,6 +336,21 @@ std::string_view DataReader::nextLine() {
   return finishText();
 }
 
+int DataReader::skipRows(int most) {
+  int taken = 0;
+  while (taken < most && position_ != block_.size() && static_cast<unsigned char>(block_[position_]) > Blank) {
+    const std::size_t lineEnd = lineRunEnd();
+    if (lineEnd - position_ > MaxTextLength || lineEnd + 1 >= block_.size()) break;
+    const std::size_t after = pastLineEnd(lineEnd);
+    // A Ctrl-Z next would make this line the last, whose text the caller keeps.
+    if (after == 0 || block_[after] == CtrlZ) break;
+    position_ = after;
+    ++line_;
+    ++taken;
+  }
+  return taken;
+}
+
 // After a blank that ended a field, further blanks and then one comma or
 // one line end belong to the same separator.
 inline void DataReader::skipAfterBlank() {
@@ -380,6 +395,12 @@ std::string_view DataReader::nextField() {
       }
     }
   }
+  return nextFieldAfterBreaks();
+}
+
+// A field that does not lie plainly in the block: blanks before it, NULs or
+// a block's end in it, or a separator of more than one byte after it.
+std::string_view DataReader::nextFieldAfterBreaks() {
   startText();
   int byte = peek();
   while (byte == Blank || byte == Tab) {

@@ -36,6 +36,10 @@ class DataReader {
   std::string_view nextLine();
   // A line holding nothing but blanks and tabs ends the rows.
   static bool isBlankLine(std::string_view line);
+  // Takes up to `most` lines as nextLine would, while each is plainly a row
+  // and not the last of the data: it starts with a byte above a blank and
+  // lies in the current block, with data after it there. How many it took.
+  int skipRows(int most);
 
   // The line the reader stands on: 1, and one more for each line end taken.
   int line() const { return line_; }
@@ -68,6 +72,7 @@ class DataReader {
   bool nextBlock();
   void endData();
 
+  std::string_view nextFieldAfterBreaks();
   void takeLineEnd(int byte);
   std::size_t pastLineEnd(std::size_t at) const;
   int lookPastBlanks(bool takeLineEnds);

@@ -365,6 +365,8 @@ void countRows(ByteSource& file, DataSet& data, std::string& lineText, DataNotes
       break;
     }
     ++data.rowCount;
+    // Most rows need no look of their own; the first line was looked at above.
+    data.rowCount += in.skipRows(limit.rows - data.rowCount);
   }
   if (line) lineText.assign(*line);
 }
