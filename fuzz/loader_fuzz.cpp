@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "base/number_text.hpp"
@@ -227,6 +228,23 @@ hiscat::ReadOptions everyRow(hiscat::ReadOptions options = {}) {
   return options;
 }
 
+// The same notes on the data, and the same place where the reading stood.
+bool sameNotes(const hiscat::DataNotes& a, const hiscat::DataNotes& b) {
+  const auto place = [](const hiscat::ReadPlace& r) {
+    return std::tie(r.countingPass, r.line, r.field, r.text, r.numbersRead);
+  };
+  if (a.count != b.count || a.headerLike != b.headerLike || place(a.reading) != place(b.reading)) return false;
+  if (a.kept.size() != b.kept.size()) return false;
+  for (std::size_t i = 0; i < a.kept.size(); ++i) {
+    const hiscat::DataNote& x = a.kept[i];
+    const hiscat::DataNote& y = b.kept[i];
+    if (std::tie(x.kind, x.line, x.detail, x.text, x.lines) != std::tie(y.kind, y.line, y.detail, y.text, y.lines)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // The same failure, or the same rows.
 void requireSameLoad(const Outcome& a, const Outcome& b, const char* what) {
   require(a.failure == b.failure, what);
@@ -300,6 +318,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Outcome cut = load(bytes, kind, smallBlock);
     require(whole.failure == cut.failure, "blocks do not change the failure");
     require(whole.state->lineText == cut.state->lineText, "blocks do not change lineText");
+    require(sameNotes(whole.state->dataNotes, cut.state->dataNotes), "blocks do not change the notes");
     const hiscat::DataSet& a = whole.state->data;
     const hiscat::DataSet& b = cut.state->data;
     require(a.rowCount == b.rowCount && a.overLimit == b.overLimit, "blocks do not change the row count");

@@ -479,11 +479,11 @@ constexpr std::uint64_t ExactSingleIntegerLimit = std::uint64_t{1} << 24;
 constexpr std::array<float, 11> ExactSinglePowersOfTen{1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
                                                        1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
 
-// The common field of a data file, digits with an optional sign and point
-// and nothing else, with at most 15 digits: its value is the one the
-// shortcut of decimalValue gives (the digits are below 2^53, the exponent
-// within 10^15), computed without the scanner. False for any other text.
-bool plainDecimal(std::string_view text, float& value) {
+}  // namespace
+
+// Its value is the one the shortcut of decimalValue gives (the digits are
+// below 2^53, the exponent within 10^15), computed without the scanner.
+bool parsePlainNumber(std::string_view text, float& value) {
   constexpr std::size_t MostDigits = 15;
   if (!DoubleOperationsRoundOnce || text.empty() || text.size() > MostDigits + 2) return false;
   const char* at = text.data();
@@ -527,11 +527,9 @@ bool plainDecimal(std::string_view text, float& value) {
   return true;
 }
 
-}  // namespace
-
 std::optional<float> parseNumber(std::string_view text, NumberRules rules, NumberFindings* findings) {
   float plain = 0.0f;
-  if (plainDecimal(text, plain)) {
+  if (parsePlainNumber(text, plain)) {
     if (findings != nullptr) *findings = NumberFindings{true, false};
     return plain;
   }
@@ -540,7 +538,7 @@ std::optional<float> parseNumber(std::string_view text, NumberRules rules, Numbe
 
 float parseFileNumber(std::string_view text, NumberFindings* findings) {
   float plain = 0.0f;
-  if (plainDecimal(text, plain)) {
+  if (parsePlainNumber(text, plain)) {
     if (findings != nullptr) *findings = NumberFindings{true, false};
     return plain;
   }

@@ -33,5 +33,9 @@ std::optional<float> parseNumber(std::string_view text, NumberRules rules, Numbe
 // The same by the file rules, which never reject: the value a data file
 // field holds, handed back without an optional for the loader's hot loop.
 float parseFileNumber(std::string_view text, NumberFindings* findings = nullptr);
+// The common field alone: digits with an optional sign and point and nothing
+// else, at most 15 digits. Its value, the one both rule sets give with
+// digits found and nothing after, or false for any other text.
+bool parsePlainNumber(std::string_view text, float& value);
 
 }  // namespace hiscat

@@ -9,6 +9,7 @@
 
 #include "base/failure.hpp"
 #include "base/limits.hpp"
+#include "base/number_text.hpp"
 
 namespace hiscat {
 
@@ -336,19 +337,35 @@ std::string_view DataReader::nextLine() {
   return finishText();
 }
 
-int DataReader::skipRows(int most) {
-  int taken = 0;
-  while (taken < most && position_ != block_.size() && static_cast<unsigned char>(block_[position_]) > Blank) {
-    const std::size_t lineEnd = lineRunEnd();
-    if (lineEnd - position_ > MaxTextLength || lineEnd + 1 >= block_.size()) break;
-    const std::size_t after = pastLineEnd(lineEnd);
-    // A Ctrl-Z next would make this line the last, whose text the caller keeps.
-    if (after == 0 || block_[after] == CtrlZ) break;
-    position_ = after;
-    ++line_;
-    ++taken;
-  }
-  return taken;
+// Where the plain row that starts here ends and the data goes on, or 0.
+inline std::size_t DataReader::plainRowEnd(std::size_t& lineEnd) const {
+  if (position_ == block_.size() || static_cast<unsigned char>(block_[position_]) <= Blank) return 0;
+  lineEnd = lineRunEnd();
+  if (lineEnd - position_ > MaxTextLength || lineEnd + 1 >= block_.size()) return 0;
+  const std::size_t after = pastLineEnd(lineEnd);
+  // A Ctrl-Z next would make this line the last, whose text the counting
+  // pass keeps.
+  if (after == 0 || block_[after] == CtrlZ) return 0;
+  return after;
+}
+
+std::optional<std::string_view> DataReader::nextPlainRow() {
+  std::size_t lineEnd = 0;
+  const std::size_t after = plainRowEnd(lineEnd);
+  if (after == 0) return std::nullopt;
+  const std::string_view line = block_.substr(position_, lineEnd - position_);
+  position_ = after;
+  ++line_;
+  return line;
+}
+
+bool DataReader::nextPlainNumber(float& value) {
+  std::size_t lineEnd = 0;
+  const std::size_t after = plainRowEnd(lineEnd);
+  if (after == 0 || !parsePlainNumber(block_.substr(position_, lineEnd - position_), value)) return false;
+  position_ = after;
+  ++line_;
+  return true;
 }
 
 // After a blank that ended a field, further blanks and then one comma or

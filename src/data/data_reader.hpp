@@ -36,10 +36,13 @@ class DataReader {
   std::string_view nextLine();
   // A line holding nothing but blanks and tabs ends the rows.
   static bool isBlankLine(std::string_view line);
-  // Takes up to `most` lines as nextLine would, while each is plainly a row
-  // and not the last of the data: it starts with a byte above a blank and
-  // lies in the current block, with data after it there. How many it took.
-  int skipRows(int most);
+  // The next line as nextLine takes it, when it is plainly a row and not the
+  // last of the data: it starts with a byte above a blank and lies in the
+  // current block, with data after it there. Otherwise nothing is taken.
+  std::optional<std::string_view> nextPlainRow();
+  // The same for a line that is one plain number (parsePlainNumber), taken
+  // only then: as nextField would cut it, the line is that one field.
+  bool nextPlainNumber(float& value);
 
   // The line the reader stands on: 1, and one more for each line end taken.
   int line() const { return line_; }
@@ -75,6 +78,7 @@ class DataReader {
   std::string_view nextFieldAfterBreaks();
   void takeLineEnd(int byte);
   std::size_t pastLineEnd(std::size_t at) const;
+  std::size_t plainRowEnd(std::size_t& lineEnd) const;
   int lookPastBlanks(bool takeLineEnds);
 
   std::size_t lineRunEnd() const;

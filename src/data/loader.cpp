@@ -34,6 +34,20 @@ class FieldTally {
       notes_->reading.text.clear();
     }
   }
+  // The same for `lines` lines from firstLine on, each read whole as one
+  // field that holds a number and nothing after it.
+  void plainLinesRead(int firstLine, int lines) {
+    startField(firstLine);
+    if (notes_ != nullptr) notes_->reading.numbersRead += lines;
+    if (lines == 1) return;
+    closeLine();
+    line_ = firstLine + lines - 1;
+    fields_ = 1;
+    if (notes_ != nullptr) {
+      notes_->reading.line = line_;
+      notes_->reading.field = 1;
+    }
+  }
   // The text of the field whose number failed.
   void fieldText(std::string_view text) {
     if (notes_ != nullptr) notes_->reading.text.assign(text);
@@ -366,7 +380,7 @@ void countRows(ByteSource& file, DataSet& data, std::string& lineText, DataNotes
     }
     ++data.rowCount;
     // Most rows need no look of their own; the first line was looked at above.
-    data.rowCount += in.skipRows(limit.rows - data.rowCount);
+    while (data.rowCount < limit.rows && in.nextPlainRow()) ++data.rowCount;
   }
   if (line) lineText.assign(*line);
 }
@@ -380,9 +394,21 @@ void readValues(ByteSource& file, DataSet& data, PlotKind kind, DataNotes* notes
   if (pairs) data.yColumn.grow(count);
   if (notes != nullptr) notes->reading = ReadPlace{};
   skipHeader(in, options, nullptr);
-  for (int i = 1; i <= count; ++i) {
-    data.xColumn[i] = readNumber(in, tally);
-    if (pairs) data.yColumn[i] = readNumber(in, tally);
+  int row = 1;
+  while (row <= count) {
+    if (!pairs) {
+      // Rows of one plain number alone on its line, the common file, are
+      // taken a line at a time: the field is the line.
+      const int firstLine = in.line();
+      const int firstRow = row;
+      float value = 0.0f;
+      while (row <= count && in.nextPlainNumber(value)) data.xColumn[row++] = value;
+      if (row != firstRow) tally.plainLinesRead(firstLine, row - firstRow);
+      if (row > count) break;
+    }
+    data.xColumn[row] = readNumber(in, tally);
+    if (pairs) data.yColumn[row] = readNumber(in, tally);
+    ++row;
   }
   tally.finish(in, count);
   if (notes != nullptr) withdrawUnreadRowsNote(*notes, tally.lastLine());
