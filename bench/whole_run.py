@@ -51,10 +51,12 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(HERE)
 EXAMPLES = os.path.join(SOURCE, "examples")
 ENV = {"PATH": "/usr/bin:/bin", "LC_ALL": "C.UTF-8", "TERM": "xterm-256color", "HOME": "/tmp"}
-# The cursor colour set before the first screen, and the restore at the end:
+# The questions to the terminal and the cursor colour set before the first
+# screen, and the restore at the end where the terminal answered nothing:
 # the same for any renderer.
-ENTER_BYTES = len(b"\x1b]12;rgb:aa/aa/aa\x1b\\")
-RESTORE_BYTES = len(b"\x1b]112\x1b\\\x1b(B\x1b[0m\x1b[0 q\x1b[?25h")
+ENTER_BYTES = len(b"\x1bP$q q\x1b\\\x1b]12;?\x07\x1b]10;?\x07\x1b]12;rgb:01/02/03\x07\x1b]112\x07\x1b]12;?\x07\x1b[c"
+                  b"\x1b]12;rgb:ff/aa/00\x07")
+RESTORE_BYTES = len(b"\x1b]112\x07\x1b(B\x1b[0m\x1b[0 q\x1b[?25h")
 FIXED_BYTES = ENTER_BYTES + RESTORE_BYTES
 
 # Enter: histogram; 2 Enter: log10 of x; any key ends the panel.
@@ -437,7 +439,7 @@ class PtyRun:
         master, slave = os.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
         if trace_path:
-            argv = ["strace", "-f", "-qq", "-e", "trace=write,poll,ppoll", "-e", "signal=none",
+            argv = ["strace", "-f", "-qq", "-e", "trace=openat,write,poll,ppoll", "-e", "signal=none",
                     "-o", trace_path] + argv
         self.process = subprocess.Popen(argv, stdin=slave, stdout=slave, stderr=slave, cwd=cwd, env=ENV,
                                         start_new_session=True, preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
@@ -583,16 +585,22 @@ def one_write_per_screen(args, out_dir):
     run.finish()
     writes_between_waits = []
     current = []
+    # The screens go to standard output, or to the terminal opened again
+    # from its name for writes that never block.
+    screen_fds = {"1"}
     with open(trace) as f:
         for line in f:
+            opened = re.search(r'\bopenat\(AT_FDCWD, "/dev/(?:pts/\d+|tty\w*)", O_WRONLY.*\)\s+= (\d+)', line)
+            if opened:
+                screen_fds.add(opened.group(1))
             if re.search(r"\bp?poll\(", line):
                 if "resumed" in line:
                     continue
                 writes_between_waits.append(current)
                 current = []
-            match = re.search(r"\bwrite\(1, .*\)\s+= (\d+)", line)
-            if match:
-                current.append(int(match.group(1)))
+            match = re.search(r"\bwrite\((\d+), .*\)\s+= (\d+)", line)
+            if match and match.group(1) in screen_fds:
+                current.append(int(match.group(2)))
     # After the last wait: the closing screen, then the restore bytes, which
     # are no screen.
     if current and current[-1] == RESTORE_BYTES:
