@@ -46,6 +46,19 @@ class StopBytes {
 namespace {
 
 constexpr StopBytes LineBreaks{CarriageReturn, LineFeed};
+
+// The bytes of a plain number (see parsePlainNumber).
+class ByteSet {
+ public:
+  constexpr ByteSet(std::string_view bytes) {
+    for (const char c : bytes) member_[static_cast<unsigned char>(c)] = true;
+  }
+  constexpr bool holds(char c) const { return member_[static_cast<unsigned char>(c)]; }
+
+ private:
+  std::array<bool, 256> member_{};
+};
+constexpr ByteSet PlainNumberBytes{"0123456789.+-"};
 constexpr StopBytes FieldBreaks{Comma, Blank, Tab, CarriageReturn, LineFeed};
 
 // Runs of NULs, blanks and plain text can be as long as the file (a sparse
@@ -342,11 +355,9 @@ inline std::size_t DataReader::plainRowEnd(std::size_t& lineEnd) const {
   if (position_ == block_.size() || static_cast<unsigned char>(block_[position_]) <= Blank) return 0;
   lineEnd = lineRunEnd();
   if (lineEnd - position_ > MaxTextLength || lineEnd + 1 >= block_.size()) return 0;
-  const std::size_t after = pastLineEnd(lineEnd);
   // A Ctrl-Z next would make this line the last, whose text the counting
   // pass keeps.
-  if (after == 0 || block_[after] == CtrlZ) return 0;
-  return after;
+  return pastPlainRowEnd(lineEnd);
 }
 
 std::optional<std::string_view> DataReader::nextPlainRow() {
@@ -359,10 +370,47 @@ std::optional<std::string_view> DataReader::nextPlainRow() {
   return line;
 }
 
+// The end of the run of plain-number bytes from `from` on, or 0 where it is
+// empty, longer than a plain number, or reaches the block's end.
+inline std::size_t DataReader::plainRunEnd(std::size_t from) const {
+  constexpr std::size_t LongestPlain = 17;
+  const std::size_t most = std::min(block_.size(), from + LongestPlain + 1);
+  std::size_t at = from;
+  while (at != most && PlainNumberBytes.holds(block_[at])) ++at;
+  return at == from || at == most ? 0 : at;
+}
+
+// Where the data goes on after the line end at `at`, as plainRowEnd asks.
+inline std::size_t DataReader::pastPlainRowEnd(std::size_t at) const {
+  const std::size_t after = pastLineEnd(at);
+  return after == 0 || block_[after] == CtrlZ ? 0 : after;
+}
+
+// Up to the first byte that no plain number holds, which must end the line:
+// most other lines are given up after a few bytes.
 bool DataReader::nextPlainNumber(float& value) {
-  std::size_t lineEnd = 0;
-  const std::size_t after = plainRowEnd(lineEnd);
-  if (after == 0 || !parsePlainNumber(block_.substr(position_, lineEnd - position_), value)) return false;
+  const std::size_t end = plainRunEnd(position_);
+  if (end == 0) return false;
+  const std::size_t after = pastPlainRowEnd(end);
+  if (after == 0 || !parsePlainNumber(block_.substr(position_, end - position_), value)) return false;
+  position_ = after;
+  ++line_;
+  return true;
+}
+
+bool DataReader::nextPlainPair(float& x, float& y) {
+  const std::size_t xEnd = plainRunEnd(position_);
+  if (xEnd == 0) return false;
+  const char separator = block_[xEnd];
+  if (separator != Blank && separator != Tab && separator != Comma) return false;
+  const std::size_t yStart = xEnd + 1;
+  const std::size_t yEnd = yStart < block_.size() ? plainRunEnd(yStart) : 0;
+  if (yEnd == 0) return false;
+  const std::size_t after = pastPlainRowEnd(yEnd);
+  if (after == 0 || !parsePlainNumber(block_.substr(position_, xEnd - position_), x) ||
+      !parsePlainNumber(block_.substr(yStart, yEnd - yStart), y)) {
+    return false;
+  }
   position_ = after;
   ++line_;
   return true;

@@ -38,11 +38,16 @@ class DataReader {
   static bool isBlankLine(std::string_view line);
   // The next line as nextLine takes it, when it is plainly a row and not the
   // last of the data: it starts with a byte above a blank and lies in the
-  // current block, with data after it there. Otherwise nothing is taken.
+  // current block, with data after it there other than Ctrl-Z. Otherwise
+  // nothing is taken.
   std::optional<std::string_view> nextPlainRow();
-  // The same for a line that is one plain number (parsePlainNumber), taken
-  // only then: as nextField would cut it, the line is that one field.
+  // The same for the rest of a line that is one plain number
+  // (parsePlainNumber), taken only then: as nextField would cut it, that
+  // rest is one field.
   bool nextPlainNumber(float& value);
+  // The same for the rest of a line that is two plain numbers with one
+  // blank, tab or comma between them: two fields as nextField cuts them.
+  bool nextPlainPair(float& x, float& y);
 
   // The line the reader stands on: 1, and one more for each line end taken.
   int line() const { return line_; }
@@ -79,6 +84,8 @@ class DataReader {
   void takeLineEnd(int byte);
   std::size_t pastLineEnd(std::size_t at) const;
   std::size_t plainRowEnd(std::size_t& lineEnd) const;
+  std::size_t plainRunEnd(std::size_t from) const;
+  std::size_t pastPlainRowEnd(std::size_t at) const;
   int lookPastBlanks(bool takeLineEnds);
 
   std::size_t lineRunEnd() const;

@@ -34,18 +34,18 @@ class FieldTally {
       notes_->reading.text.clear();
     }
   }
-  // The same for `lines` lines from firstLine on, each read whole as one
-  // field that holds a number and nothing after it.
-  void plainLinesRead(int firstLine, int lines) {
-    startField(firstLine);
-    if (notes_ != nullptr) notes_->reading.numbersRead += lines;
+  // The same for `lines` lines from firstLine on, the rest of each read
+  // whole as `fields` fields that hold a number and nothing after it.
+  void plainLinesRead(int firstLine, int lines, int fields) {
+    for (int k = 0; k < fields; ++k) startField(firstLine);
+    if (notes_ != nullptr) notes_->reading.numbersRead += lines * fields;
     if (lines == 1) return;
     closeLine();
     line_ = firstLine + lines - 1;
-    fields_ = 1;
+    fields_ = fields;
     if (notes_ != nullptr) {
       notes_->reading.line = line_;
-      notes_->reading.field = 1;
+      notes_->reading.field = fields;
     }
   }
   // The text of the field whose number failed.
@@ -396,16 +396,22 @@ void readValues(ByteSource& file, DataSet& data, PlotKind kind, DataNotes* notes
   skipHeader(in, options, nullptr);
   int row = 1;
   while (row <= count) {
-    if (!pairs) {
-      // Rows of one plain number alone on its line, the common file, are
-      // taken a line at a time: the field is the line.
-      const int firstLine = in.line();
-      const int firstRow = row;
-      float value = 0.0f;
-      while (row <= count && in.nextPlainNumber(value)) data.xColumn[row++] = value;
-      if (row != firstRow) tally.plainLinesRead(firstLine, row - firstRow);
-      if (row > count) break;
+    // Rows that are the rest of a line of plain numbers, the common file,
+    // are taken a line at a time: the line's fields are the row's.
+    const int firstLine = in.line();
+    const int firstRow = row;
+    float x = 0.0f;
+    float y = 0.0f;
+    if (pairs) {
+      for (; row <= count && in.nextPlainPair(x, y); ++row) {
+        data.xColumn[row] = x;
+        data.yColumn[row] = y;
+      }
+    } else {
+      for (; row <= count && in.nextPlainNumber(x); ++row) data.xColumn[row] = x;
     }
+    if (row != firstRow) tally.plainLinesRead(firstLine, row - firstRow, pairs ? 2 : 1);
+    if (row > count) break;
     data.xColumn[row] = readNumber(in, tally);
     if (pairs) data.yColumn[row] = readNumber(in, tally);
     ++row;

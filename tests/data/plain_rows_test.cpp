@@ -103,7 +103,12 @@ INSTANTIATE_TEST_SUITE_P(
                       PlainCase{"BlanksAndTabs", "1\n 2\n3 \n4\t\n5\t6\n7\n8\n"},
                       PlainCase{"NulsAndCtrlZ", "1\n2\0\n3\n\0004\n5\n6\x1a\n7\n"s},
                       PlainCase{"ABlankLineEndsTheRows", "1\n2\n3\n\n4\n5\n"},
+                      PlainCase{"PairsBySeparator", "1 2\n3,4\n5\t6\n7  8\n9 ,10\n11, 12\n13 14\n15 16\n"},
+                      // A pair that starts in the middle of a line.
+                      PlainCase{"PairsAcrossLines", "1 2 3\n4 5\n6 7\n8 9\n10\n11 12\n13 14\n"},
+                      PlainCase{"PairsNotPlain", "1 2\n3 4x\n5 1e2\n6 7\n-8 +9\n.5 6.\n1 2 \n3 4\n"},
                       PlainCase{"LimitInAPlainRun", "1\n2\n3\n4\n5\n6\n7\n", 4},
+                      PlainCase{"LimitInARunOfPairs", "1 2\n3 4\n5 6\n7 8\n9 10\n", 3},
                       PlainCase{"LimitAtTheLastLine", "1\n2\n3\n4\n", 4}),
     [](const auto& p) { return std::string(p.param.name); });
 
