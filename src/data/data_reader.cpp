@@ -47,18 +47,10 @@ namespace {
 
 constexpr StopBytes LineBreaks{CarriageReturn, LineFeed};
 
-// The bytes of a plain number (see parsePlainNumber).
-class ByteSet {
- public:
-  constexpr ByteSet(std::string_view bytes) {
-    for (const char c : bytes) member_[static_cast<unsigned char>(c)] = true;
-  }
-  constexpr bool holds(char c) const { return member_[static_cast<unsigned char>(c)]; }
-
- private:
-  std::array<bool, 256> member_{};
-};
-constexpr ByteSet PlainNumberBytes{"0123456789.+-"};
+// A byte a plain number may hold (see parsePlainNumber).
+constexpr bool inPlainNumber(char c) {
+  return static_cast<unsigned char>(c - '0') < 10 || c == '.' || c == '+' || c == '-';
+}
 constexpr StopBytes FieldBreaks{Comma, Blank, Tab, CarriageReturn, LineFeed};
 
 // Runs of NULs, blanks and plain text can be as long as the file (a sparse
@@ -376,7 +368,7 @@ inline std::size_t DataReader::plainRunEnd(std::size_t from) const {
   constexpr std::size_t LongestPlain = 17;
   const std::size_t most = std::min(block_.size(), from + LongestPlain + 1);
   std::size_t at = from;
-  while (at != most && PlainNumberBytes.holds(block_[at])) ++at;
+  while (at != most && inPlainNumber(block_[at])) ++at;
   return at == from || at == most ? 0 : at;
 }
 
@@ -404,7 +396,7 @@ bool DataReader::nextPlainPair(float& x, float& y) {
   const char separator = block_[xEnd];
   if (separator != Blank && separator != Tab && separator != Comma) return false;
   const std::size_t yStart = xEnd + 1;
-  const std::size_t yEnd = yStart < block_.size() ? plainRunEnd(yStart) : 0;
+  const std::size_t yEnd = plainRunEnd(yStart);
   if (yEnd == 0) return false;
   const std::size_t after = pastPlainRowEnd(yEnd);
   if (after == 0 || !parsePlainNumber(block_.substr(position_, xEnd - position_), x) ||
