@@ -483,48 +483,55 @@ constexpr std::array<float, 11> ExactSinglePowersOfTen{1e0f, 1e1f, 1e2f, 1e3f, 1
 
 // Its value is the one the shortcut of decimalValue gives (the digits are
 // below 2^53, the exponent within 10^15), computed without the scanner.
-bool parsePlainNumber(std::string_view text, float& value) {
-  constexpr std::size_t MostDigits = 15;
-  if (!DoubleOperationsRoundOnce || text.empty() || text.size() > MostDigits + 2) return false;
-  const char* at = text.data();
-  const char* const end = at + text.size();
-  const bool negative = *at == '-';
-  if (negative || *at == '+') ++at;
-  // At most 17 digits: the value cannot overflow.
+const char* readPlainNumber(const char* at, const char* end, float& value) {
+  constexpr std::ptrdiff_t MostDigits = 15;
+  constexpr std::ptrdiff_t Longest = MostDigits + 2;
+  if (!DoubleOperationsRoundOnce) return nullptr;
+  const char* const start = at;
+  // Read no further than one byte past the longest: the digits cannot
+  // overflow, and a longer run is no plain number.
+  if (end - at > Longest) end = at + Longest + 1;
+  const bool negative = at != end && *at == '-';
+  if (at != end && (negative || *at == '+')) ++at;
   std::uint64_t digits = 0;
   const auto readDigits = [&] {
-    const char* const start = at;
+    const char* const first = at;
     for (; at != end; ++at) {
       const unsigned digit = static_cast<unsigned char>(*at) - unsigned{'0'};
       if (digit >= 10) break;
       digits = digits * 10 + digit;
     }
-    return static_cast<std::size_t>(at - start);
+    return at - first;
   };
-  std::size_t count = readDigits();
-  std::size_t afterPoint = 0;
+  std::ptrdiff_t count = readDigits();
+  std::ptrdiff_t afterPoint = 0;
   if (at != end && *at == '.') {
     ++at;
     afterPoint = readDigits();
     count += afterPoint;
   }
-  if (at != end) return false;
-  if (count == 0 || count > MostDigits) return false;
+  if (at - start > Longest || count == 0 || count > MostDigits) return nullptr;
   if (digits == 0) {
     value = 0.0f;
-    return true;
+    return at;
   }
+  const auto power = static_cast<std::size_t>(afterPoint);
   float single = 0.0f;
-  if (digits <= ExactSingleIntegerLimit && afterPoint < ExactSinglePowersOfTen.size()) {
+  if (digits <= ExactSingleIntegerLimit && power < ExactSinglePowersOfTen.size()) {
     // Both operands are exact singles, and a quotient rounded to double and
     // then to single is the quotient rounded to single once (53 >= 2 x 24 + 2
     // bits), so the single division gives the same single, sooner.
-    single = static_cast<float>(digits) / ExactSinglePowersOfTen[afterPoint];
+    single = static_cast<float>(digits) / ExactSinglePowersOfTen[power];
   } else {
-    single = static_cast<float>(static_cast<double>(digits) / ExactPowersOfTen[afterPoint]);
+    single = static_cast<float>(static_cast<double>(digits) / ExactPowersOfTen[power]);
   }
   value = negative ? -single : single;
-  return true;
+  return at;
+}
+
+bool parsePlainNumber(std::string_view text, float& value) {
+  const char* const end = text.data() + text.size();
+  return readPlainNumber(text.data(), end, value) == end;
 }
 
 std::optional<float> parseNumber(std::string_view text, NumberRules rules, NumberFindings* findings) {

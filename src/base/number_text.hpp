@@ -37,5 +37,10 @@ float parseFileNumber(std::string_view text, NumberFindings* findings = nullptr)
 // else, at most 15 digits. Its value, the one both rule sets give with
 // digits found and nothing after, or false for any other text.
 bool parsePlainNumber(std::string_view text, float& value);
+// The same for the text from `at` on that stops at the first byte that no
+// plain number holds (or at `end`): where it stops, with its value, or
+// nullptr when that text is no plain number. A text is a plain number when
+// the read of it stops at its end.
+const char* readPlainNumber(const char* at, const char* end, float& value);
 
 }  // namespace hiscat

@@ -46,11 +46,6 @@ class StopBytes {
 namespace {
 
 constexpr StopBytes LineBreaks{CarriageReturn, LineFeed};
-
-// A byte a plain number may hold (see parsePlainNumber).
-constexpr bool inPlainNumber(char c) {
-  return static_cast<unsigned char>(c - '0') < 10 || c == '.' || c == '+' || c == '-';
-}
 constexpr StopBytes FieldBreaks{Comma, Blank, Tab, CarriageReturn, LineFeed};
 
 // Runs of NULs, blanks and plain text can be as long as the file (a sparse
@@ -362,14 +357,13 @@ std::optional<std::string_view> DataReader::nextPlainRow() {
   return line;
 }
 
-// The end of the run of plain-number bytes from `from` on, or 0 where it is
-// empty, longer than a plain number, or reaches the block's end.
-inline std::size_t DataReader::plainRunEnd(std::size_t from) const {
-  constexpr std::size_t LongestPlain = 17;
-  const std::size_t most = std::min(block_.size(), from + LongestPlain + 1);
-  std::size_t at = from;
-  while (at != most && inPlainNumber(block_[at])) ++at;
-  return at == from || at == most ? 0 : at;
+// The plain number at `from`: where it stops, or 0 when none stands there
+// or it runs to the block's end.
+inline std::size_t DataReader::readPlainAt(std::size_t from, float& value) const {
+  const char* const start = block_.data();
+  const char* const end = start + block_.size();
+  const char* const stop = readPlainNumber(start + from, end, value);
+  return stop == nullptr || stop == end ? 0 : static_cast<std::size_t>(stop - start);
 }
 
 // Where the data goes on after the line end at `at`, as plainRowEnd asks.
@@ -378,31 +372,33 @@ inline std::size_t DataReader::pastPlainRowEnd(std::size_t at) const {
   return after == 0 || block_[after] == CtrlZ ? 0 : after;
 }
 
-// Up to the first byte that no plain number holds, which must end the line:
-// most other lines are given up after a few bytes.
+// Read up to the first byte that no plain number holds, which must end the
+// line: most other lines are given up after a few bytes.
 bool DataReader::nextPlainNumber(float& value) {
-  const std::size_t end = plainRunEnd(position_);
+  float read = 0.0f;
+  const std::size_t end = readPlainAt(position_, read);
   if (end == 0) return false;
   const std::size_t after = pastPlainRowEnd(end);
-  if (after == 0 || !parsePlainNumber(block_.substr(position_, end - position_), value)) return false;
+  if (after == 0) return false;
+  value = read;
   position_ = after;
   ++line_;
   return true;
 }
 
 bool DataReader::nextPlainPair(float& x, float& y) {
-  const std::size_t xEnd = plainRunEnd(position_);
+  float readX = 0.0f;
+  float readY = 0.0f;
+  const std::size_t xEnd = readPlainAt(position_, readX);
   if (xEnd == 0) return false;
   const char separator = block_[xEnd];
   if (separator != Blank && separator != Tab && separator != Comma) return false;
-  const std::size_t yStart = xEnd + 1;
-  const std::size_t yEnd = plainRunEnd(yStart);
+  const std::size_t yEnd = readPlainAt(xEnd + 1, readY);
   if (yEnd == 0) return false;
   const std::size_t after = pastPlainRowEnd(yEnd);
-  if (after == 0 || !parsePlainNumber(block_.substr(position_, xEnd - position_), x) ||
-      !parsePlainNumber(block_.substr(yStart, yEnd - yStart), y)) {
-    return false;
-  }
+  if (after == 0) return false;
+  x = readX;
+  y = readY;
   position_ = after;
   ++line_;
   return true;

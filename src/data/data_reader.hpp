@@ -84,7 +84,7 @@ class DataReader {
   void takeLineEnd(int byte);
   std::size_t pastLineEnd(std::size_t at) const;
   std::size_t plainRowEnd(std::size_t& lineEnd) const;
-  std::size_t plainRunEnd(std::size_t from) const;
+  std::size_t readPlainAt(std::size_t from, float& value) const;
   std::size_t pastPlainRowEnd(std::size_t at) const;
   int lookPastBlanks(bool takeLineEnds);
 
