@@ -149,7 +149,7 @@ extern "C" void recordSignal(int signalNumber) {
       break;
     default: break;
   }
-  shared.arrivals.fetch_add(1, std::memory_order_relaxed);
+  shared.arrivals.fetch_add(1, std::memory_order_release);
   wake();
   errno = savedErrno;
 }
@@ -306,8 +306,9 @@ bool takeFlag(std::atomic<bool>& flag) { return flag.load(std::memory_order_rela
 }  // namespace
 
 TerminalIo::Signals PosixTerminal::State::takeSignals() {
-  // Read first: a signal that comes while the flags are taken is looked at again.
-  arrivalsTaken = shared.arrivals.load(std::memory_order_relaxed);
+  // Read first, and before the flags (acquire): a signal that comes while
+  // they are taken is looked at again.
+  arrivalsTaken = shared.arrivals.load(std::memory_order_acquire);
   Signals came;
   came.interrupt = takeFlag(shared.breakPending);
   came.stop = takeFlag(shared.stopRequested);
