@@ -58,17 +58,11 @@ class RowArray {
   // loops over every row that need no index of their own.
   template <typename F>
   void forEachStretch(int count, F f) {
-    if (count > size_) raiseFailure(FailureNumber::SubscriptOutOfRange);
-    for (int first = 0; first < count; first += PieceSize) {
-      f(std::span<T>(pieces_[piece(first)].data(), static_cast<std::size_t>(std::min(PieceSize, count - first))));
-    }
+    stretchesOf(*this, count, f);
   }
   template <typename F>
   void forEachStretch(int count, F f) const {
-    if (count > size_) raiseFailure(FailureNumber::SubscriptOutOfRange);
-    for (int first = 0; first < count; first += PieceSize) {
-      f(std::span<const T>(pieces_[piece(first)].data(), static_cast<std::size_t>(std::min(PieceSize, count - first))));
-    }
+    stretchesOf(*this, count, f);
   }
   // At least count entries; the new ones are 0.
   void grow(int count) {
@@ -83,6 +77,16 @@ class RowArray {
   // which is all a short run touches.
   static constexpr int PieceBits = 11;
   static constexpr int PieceSize = 1 << PieceBits;
+
+  // The one walk for both: the spans are of const T where the array is const.
+  template <typename Self, typename F>
+  static void stretchesOf(Self& self, int count, F& f) {
+    if (count > self.size_) raiseFailure(FailureNumber::SubscriptOutOfRange);
+    for (int first = 0; first < count; first += PieceSize) {
+      auto& values = self.pieces_[piece(first)];
+      f(std::span(values.data(), static_cast<std::size_t>(std::min(PieceSize, count - first))));
+    }
+  }
 
   void check(int index) const {
     if (index < 1 || index > size_) raiseFailure(FailureNumber::SubscriptOutOfRange);

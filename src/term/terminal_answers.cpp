@@ -7,8 +7,8 @@ namespace hiscat {
 namespace {
 
 // A colour as the terminal wrote it is sent back as it stands: only the
-// characters of a colour specification, so that it can end no string.
-bool isColourSpecification(std::string_view text) {
+// characters a colour value is written with, so that it can end no string.
+bool isColourValue(std::string_view text) {
   constexpr std::size_t MaxColourLength = 64;
   if (text.empty() || text.size() > MaxColourLength) return false;
   return std::all_of(text.begin(), text.end(), [](char c) {
@@ -42,7 +42,7 @@ void TerminalAnswers::take(std::string_view report) {
   // ESC ] 12 ; colour BEL (or ST).
   // ESC ] 12 ; colour: the first answer is the colour at start, the second
   // the colour after OSC 112.
-  if (const std::string_view colour = stringBody(report, "\x1b]12;"); isColourSpecification(colour)) {
+  if (const std::string_view colour = stringBody(report, "\x1b]12;"); isColourValue(colour)) {
     if (!cursorColour_) {
       cursorColour_ = std::string(colour);
     } else if (!colourAfterReset_) {
@@ -51,7 +51,7 @@ void TerminalAnswers::take(std::string_view report) {
     return;
   }
   // ESC ] 10 ; colour BEL (or ST).
-  if (const std::string_view colour = stringBody(report, "\x1b]10;"); isColourSpecification(colour)) {
+  if (const std::string_view colour = stringBody(report, "\x1b]10;"); isColourValue(colour)) {
     foreground_ = std::string(colour);
     return;
   }
