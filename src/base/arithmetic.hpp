@@ -25,8 +25,16 @@ Extended divide(Extended dividend, Extended divisor);
 // Illegal function call for 0 or below.
 Extended naturalLog(Extended value);
 // Illegal function call for a negative base with a non-integer exponent or a
-// zero base with a negative exponent; Overflow past the range.
+// zero base with a negative exponent; Overflow past the range. The powers
+// themselves are the maths library's (powl), taken through the function
+// provided below.
 Extended power(Extended base, Extended exponent);
+// Only a power needs the maths library, so the program does not load it at
+// every start: whoever runs the arithmetic provides the library's power
+// function before the first power (the program from its back end, which
+// loads the library then; the tests from their own link).
+using PowerFunction = Extended (*)(Extended base, Extended exponent);
+void providePowerFunction(PowerFunction function);
 // 16-bit integer arithmetic; Overflow outside -32768..32767.
 std::int16_t addInteger(std::int16_t a, std::int16_t b);
 std::int16_t subtractInteger(std::int16_t a, std::int16_t b);

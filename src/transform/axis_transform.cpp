@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "base/arithmetic.hpp"
 #include "base/failure.hpp"
@@ -47,6 +51,39 @@ constexpr bool listsEveryKindInOrder() {
   return Choices.size() == static_cast<std::size_t>(AxisTransform::Kind::Power) + 1;
 }
 static_assert(listsEveryKindInOrder(), "Choices holds every transform once, in the order of AxisTransform::Kind");
+
+// Results by the value's bits, one per slot, the newest kept. The slots are
+// sized to the rows, so a short column clears little.
+class TransformMemo {
+ public:
+  explicit TransformMemo(int count) {
+    int bits = MinBits;
+    while (bits < MaxBits && (1 << bits) < count) ++bits;
+    shift_ = 32 - bits;
+    slots_.assign(std::size_t{1} << bits, Slot{EmptyKey, 0.0f});
+  }
+  template <typename F>
+  float result(float value, F compute) {
+    const auto key = std::bit_cast<std::uint32_t>(value);
+    // The empty key is a NaN, which no column holds; should one come, it
+    // goes past the table.
+    if (key == EmptyKey) return compute(value);
+    Slot& slot = slots_[(key * 0x9E3779B1u) >> shift_];
+    if (slot.key != key) slot = Slot{key, compute(value)};
+    return slot.result;
+  }
+
+ private:
+  static constexpr std::uint32_t EmptyKey = 0x7FC00000u;  // the quiet NaN
+  static constexpr int MinBits = 4;
+  static constexpr int MaxBits = 12;
+  struct Slot {
+    std::uint32_t key;
+    float result;
+  };
+  std::vector<Slot> slots_;
+  int shift_ = 0;
+};
 
 const TransformChoice& choiceOf(AxisTransform::Kind kind) { return Choices[static_cast<std::size_t>(kind)]; }
 bool takesExponent(const TransformChoice& choice) { return choice.label.find('@') != std::string_view::npos; }
@@ -152,7 +189,20 @@ void applyTransform(const AxisTransform& transform, Column& column, int count) {
 void applyTransform(const AxisTransform& transform, Column& column, int count, int& row) {
   const TransformChoice& choice = choiceOf(transform.kind);
   if (choice.apply == nullptr) return;
-  for (row = 1; row <= count; ++row) column[row] = storeSingle(choice.apply(column[row], transform.exponent));
+  // Data read to a few digits repeats its values, and a logarithm or a power
+  // costs the x87 a hundred cycles or more: each value's result is kept in a
+  // small table, so a repeated value is transformed once. The result depends
+  // on the value alone, so a kept one is the one the arithmetic would give;
+  // a value that fails is never kept.
+  TransformMemo memo(count);
+  row = 0;
+  column.forEachStretch(count, [&](std::span<float> values) {
+    for (float& value : values) {
+      ++row;
+      value = memo.result(value, [&](float raw) { return storeSingle(choice.apply(raw, transform.exponent)); });
+    }
+  });
+  row = count + 1;
 }
 
 }  // namespace hiscat
