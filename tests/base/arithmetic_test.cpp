@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "base/failure.hpp"
@@ -116,6 +118,39 @@ TEST(NaturalLog, DomainAndValues) {
   EXPECT_EQ(failureOf([] { naturalLog(0); }), IllegalFunctionCall);
   EXPECT_EQ(failureOf([] { naturalLog(-0.0L); }), IllegalFunctionCall);
   EXPECT_EQ(failureOf([] { naturalLog(-1); }), IllegalFunctionCall);
+}
+
+// The program's logarithm is the maths library's logl bit for bit, on each
+// side of where it changes from log2 x to log2(1 + (x - 1)) and across the
+// singles (every 4096th bit pattern), which are what the transforms take.
+TEST(NaturalLog, SameBitsAsTheMathsLibrary) {
+  const auto sameBits = [](Extended value) {
+    const Extended ours = naturalLog(value);
+    const Extended library = std::log(value);
+    return std::memcmp(&ours, &library, 10) == 0;
+  };
+  const Extended edges[] = {1, 0.71L, 1.29L, 10, FLT_MAX, std::numeric_limits<float>::denorm_min(), FLT_MIN};
+  for (const Extended edge : edges) {
+    Extended below = edge;
+    Extended above = edge;
+    for (int step = 0; step < 64; ++step) {
+      EXPECT_TRUE(sameBits(below)) << static_cast<double>(below);
+      EXPECT_TRUE(sameBits(above)) << static_cast<double>(above);
+      below = std::nextafter(below, 0.0L);
+      above = std::nextafter(above, std::numeric_limits<Extended>::infinity());
+    }
+  }
+  // 1 -+ 0.29 exactly as the double 0.29 the switch compares with.
+  for (const Extended edge : {1 - static_cast<Extended>(0.29), 1 + static_cast<Extended>(0.29)}) {
+    EXPECT_TRUE(sameBits(edge)) << static_cast<double>(edge);
+    EXPECT_TRUE(sameBits(std::nextafter(edge, 0.0L)));
+    EXPECT_TRUE(sameBits(std::nextafter(edge, 2.0L)));
+  }
+  int differing = 0;
+  for (std::uint32_t bits = 1; bits < 0x7F800000u; bits += 4096) {
+    if (!sameBits(std::bit_cast<float>(bits))) ++differing;
+  }
+  EXPECT_EQ(differing, 0);
 }
 
 TEST(Power, ValuesIncludingNegativeBases) {

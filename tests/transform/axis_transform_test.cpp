@@ -207,6 +207,50 @@ TEST(ApplyTransform, PowerPastTheSingleRangeIsOverflow) {
   }
 }
 
+// Repeated values are transformed once and their results kept: a long column
+// of repeats among many more distinct values than are kept gives, row by
+// row, what each value gives alone.
+TEST(ApplyTransform, RepeatedValuesGiveWhatEachGivesAlone) {
+  using Kind = AxisTransform::Kind;
+  constexpr int Rows = 9000;
+  for (const AxisTransform transform :
+       {AxisTransform{Kind::Log, 0.0f}, AxisTransform{Kind::Ln, 0.0f}, AxisTransform{Kind::Power, 1.7f}}) {
+    Column column;
+    column.grow(Rows);
+    std::vector<float> raw;
+    for (int row = 1; row <= Rows; ++row) {
+      // A few values over and over, and between them a run of distinct ones.
+      const float value = row % 3 == 0 ? static_cast<float>(row % 7 + 1) * 0.1f : static_cast<float>(row) * 1.37f;
+      column[row] = value;
+      raw.push_back(value);
+    }
+    applyTransform(transform, column, Rows);
+    for (int row = 1; row <= Rows; ++row) {
+      Column alone;
+      alone[1] = raw[static_cast<std::size_t>(row - 1)];
+      applyTransform(transform, alone, 1);
+      ASSERT_EQ(column[row], alone[1]) << "row " << row;
+    }
+  }
+}
+
+// A value that fails is not kept: it fails again, at its own row, after the
+// same value's neighbours went through.
+TEST(ApplyTransform, AFailureStopsAtItsRowAfterRepeats) {
+  Column column;
+  const float values[] = {2, 2, 5, 0, 2, 0};
+  for (int row = 1; row <= 6; ++row) column[row] = values[row - 1];
+  int row = 0;
+  try {
+    applyTransform({AxisTransform::Kind::Log, 0.0f}, column, 6, row);
+    FAIL() << "no failure";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.number(), FailureNumber::IllegalFunctionCall);
+  }
+  EXPECT_EQ(row, 4);
+  EXPECT_EQ(column[5], 2.0f);  // past the failure: untouched
+}
+
 // The menus keep these away from non-positive columns; called directly they
 // fail instead of storing a value that is not a number.
 TEST(ApplyTransform, LogarithmOfZeroOrBelowIsIllegal) {
