@@ -36,15 +36,15 @@ inline std::int16_t roundToInteger(Extended value) {
   if (std::isnan(value)) raiseFailure(FailureNumber::Overflow);
   // Reject far values before any integer conversion, which would be undefined.
   if (value < -40000 || value > 40000) raiseFailure(FailureNumber::Overflow);
-    // The rounding mode in force is the default, to nearest with ties to even:
-    // nothing in the program changes it.
+  // Rounded in the mode in force, the default, to nearest with ties to even:
+  // nothing in the program changes it.
+  std::int64_t integer = 0;
 #if defined(__x86_64__) || defined(__i386__)
   // The x87 store in that mode, as llrint does it; a cast would switch the
   // mode to truncation and back, which costs the x87 more than the store.
-  std::int64_t integer = 0;
   asm("fistpll %0" : "=m"(integer) : "t"(value) : "st");
 #else
-  const std::int64_t integer = std::llrint(value);
+  integer = std::llrint(value);
 #endif
   if (integer < INT16_MIN || integer > INT16_MAX) raiseFailure(FailureNumber::Overflow);
   return static_cast<std::int16_t>(integer);
