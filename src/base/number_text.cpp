@@ -581,10 +581,15 @@ const char* readPlainNumber(const char* at, const char* end, float& value) {
   return at;
 }
 
+namespace {
+
+// A field that is one plain number and nothing else.
 bool parsePlainNumber(std::string_view text, float& value) {
   const char* const end = text.data() + text.size();
   return readPlainNumber(text.data(), end, value) == end;
 }
+
+}  // namespace
 
 std::optional<float> parseNumber(std::string_view text, NumberRules rules, NumberFindings* findings) {
   float plain = 0.0f;

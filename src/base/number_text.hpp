@@ -33,14 +33,11 @@ std::optional<float> parseNumber(std::string_view text, NumberRules rules, Numbe
 // The same by the file rules, which never reject: the value a data file
 // field holds, handed back without an optional for the loader's hot loop.
 float parseFileNumber(std::string_view text, NumberFindings* findings = nullptr);
-// The common field alone: digits with an optional sign and point and nothing
-// else, at most 15 digits. Its value, the one both rule sets give with
-// digits found and nothing after, or false for any other text.
-bool parsePlainNumber(std::string_view text, float& value);
-// The same for the text from `at` on that stops at the first byte that no
-// plain number holds (or at `end`): where it stops, with its value, or
-// nullptr when that text is no plain number. A text is a plain number when
-// the read of it stops at its end.
+// The common field of a data file, read where it stands: digits with an
+// optional sign and point, at most 15 digits, up to the first byte that no
+// such number holds (or `end`). Where it stops, with its value, the one both
+// rule sets give with digits found and nothing after; nullptr when the text
+// there is no such number.
 const char* readPlainNumber(const char* at, const char* end, float& value);
 
 }  // namespace hiscat

@@ -337,19 +337,13 @@ std::string_view DataReader::nextLine() {
   return finishText();
 }
 
-// Where the plain row that starts here ends and the data goes on, or 0.
-inline std::size_t DataReader::plainRowEnd(std::size_t& lineEnd) const {
-  if (position_ == block_.size() || static_cast<unsigned char>(block_[position_]) <= Blank) return 0;
-  lineEnd = lineRunEnd();
-  if (lineEnd - position_ > MaxTextLength || lineEnd + 1 >= block_.size()) return 0;
+std::optional<std::string_view> DataReader::nextPlainRow() {
+  if (position_ == block_.size() || static_cast<unsigned char>(block_[position_]) <= Blank) return std::nullopt;
+  const std::size_t lineEnd = lineRunEnd();
+  if (lineEnd - position_ > MaxTextLength || lineEnd + 1 >= block_.size()) return std::nullopt;
   // A Ctrl-Z next would make this line the last, whose text the counting
   // pass keeps.
-  return pastPlainRowEnd(lineEnd);
-}
-
-std::optional<std::string_view> DataReader::nextPlainRow() {
-  std::size_t lineEnd = 0;
-  const std::size_t after = plainRowEnd(lineEnd);
+  const std::size_t after = pastPlainRowEnd(lineEnd);
   if (after == 0) return std::nullopt;
   const std::string_view line = block_.substr(position_, lineEnd - position_);
   position_ = after;

@@ -42,7 +42,7 @@ class DataReader {
   // nothing is taken.
   std::optional<std::string_view> nextPlainRow();
   // The same for the rest of a line that is one plain number
-  // (parsePlainNumber), taken only then: as nextField would cut it, that
+  // (readPlainNumber), taken only then: as nextField would cut it, that
   // rest is one field.
   bool nextPlainNumber(float& value);
   // The same for the rest of a line that is two plain numbers with one
@@ -83,7 +83,6 @@ class DataReader {
   std::string_view nextFieldAfterBreaks();
   void takeLineEnd(int byte);
   std::size_t pastLineEnd(std::size_t at) const;
-  std::size_t plainRowEnd(std::size_t& lineEnd) const;
   std::size_t readPlainAt(std::size_t from, float& value) const;
   std::size_t pastPlainRowEnd(std::size_t at) const;
   int lookPastBlanks(bool takeLineEnds);

@@ -150,7 +150,6 @@ class TerminalLoop {
   void stop(bool wholeJob);
   void typedStop();
   void readKeys();
-  void afterKeysRead();
   std::optional<KeyEvent> takeReady();
   bool interrupted() const { return breakSignal_ || keys_.breakWaiting() || hungUp_; }
   // The questions to the terminal and their answers.
