@@ -17,6 +17,7 @@
 #include "flow/run_driver.hpp"
 #include "posix/character_locale.hpp"
 #include "posix/error_stream.hpp"
+#include "posix/local_zone.hpp"
 #include "posix/maths_library.hpp"
 #include "posix/posix_file.hpp"
 #include "posix/posix_terminal.hpp"
@@ -79,6 +80,8 @@ int main(int argc, char** argv) {
     return hiscat::ExitRefused;
   }
   hiscat::CommandLine commandLine = *parsed.commandLine;
+  // Times without a zone of their own are in the system's local zone.
+  commandLine.reading.localZone = &hiscat::localZoneOffset;
   if (commandLine.version) {
     std::puts(hiscat::versionLine().c_str());
     if (std::fflush(stdout) != 0) {

@@ -22,12 +22,15 @@ struct DataNote {
     HeaderLeftOut,       // by columns, line 1 (text) holding no number at all was left out
     NoField,             // by columns: the first line lacking field detail; lines lines left out so
     FieldWithoutNumber,  // by columns: the first line whose field detail (text) holds no number; lines left out so
+    FieldNotTime,        // the first field of a time axis (text) that holds no time; lines rows left out so
+    RowsAtOrBelowZero,   // line 0: lines rows whose value of axis detail (0 x, 1 y) is 0 or below, left out for
+                         // the transform text given on the command line
   };
   Kind kind;
   int line;
   int detail = 0;
   std::string text = {};  // the field or line as it stands in the file
-  int lines = 0;          // NoField, FieldWithoutNumber: the lines left out for that reason
+  int lines = 0;          // NoField, FieldWithoutNumber, FieldNotTime: the lines left out for that reason
 };
 
 // Where the reading stands, kept up to date as it goes, so that after a

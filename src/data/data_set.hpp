@@ -6,11 +6,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
 #include "base/failure.hpp"
 #include "base/limits.hpp"
+#include "base/time_text.hpp"
 #include "data/axis.hpp"
 #include "data/plot_kind.hpp"
 
@@ -100,13 +102,28 @@ class RowArray {
 
 using Column = RowArray<float>;
 
+// The earliest and latest time of a time axis (--time), in full precision.
+struct TimeRange {
+  TimePoint earliest;
+  TimePoint latest;
+};
+
 struct DataSet {
   Column xColumn;
   Column yColumn;
   int rowCount = 0;
   std::int16_t overLimit = 0;  // 1 when the file held more rows than the run reads
+  // By axisIndex: for a time axis its range, its column holding each row's
+  // seconds after the earliest; nullopt for an axis of numbers.
+  std::array<std::optional<TimeRange>, 2> times;
+  // By axisIndex: the values in the file differ, though all round to one
+  // single. Looked into only where the column's range is 0.
+  std::array<bool, 2> roundedAlike{};
 };
 
+inline const std::optional<TimeRange>& timeRangeOf(const DataSet& data, Axis axis) {
+  return data.times[axisIndex(axis)];
+}
 // The column that holds the axis's values.
 inline Column& columnOf(DataSet& data, Axis axis) { return axis == Axis::X ? data.xColumn : data.yColumn; }
 inline const Column& columnOf(const DataSet& data, Axis axis) { return axis == Axis::X ? data.xColumn : data.yColumn; }
@@ -119,5 +136,11 @@ struct ValueRange {
 // Minimum and maximum of column[1..count]; for no values at all, the start
 // values 1E+11 and -1E+11.
 ValueRange scanRange(const Column& column, int count);
+
+// Leaves out the rows whose value on the axis is 0 or below, the rest kept
+// in order, x and y alike for a kind of two columns; a time axis's range
+// becomes that of the rows kept. Returns how many were left out; leaves
+// every row where none is above 0.
+int leaveOutRowsAtOrBelowZero(DataSet& data, Axis axis, bool pairs);
 
 }  // namespace hiscat

@@ -3,12 +3,14 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "base/failure.hpp"
 #include "base/number_text.hpp"
+#include "base/time_text.hpp"
 #include "data/data_reader.hpp"
 
 namespace hiscat {
@@ -110,9 +112,80 @@ void withdrawUnreadRowsNote(DataNotes& notes, int lastLineRead) {
   }
 }
 
-float readNumber(DataReader& in, FieldTally& tally) {
-  tally.startField(in.line());
-  const std::string_view text = in.nextField();
+// The exact decimal value of a field's number, as digits and a power of
+// ten, for telling values apart that round to one single: "1.50" and
+// "15E-1" both give "15e-1". What follows the number is ignored.
+std::string exactNumber(std::string_view text) {
+  std::size_t at = text.find_first_not_of(" \t");
+  if (at == std::string_view::npos) return "0";
+  std::string sign;
+  if (text[at] == '-' || text[at] == '+') sign = text[at++] == '-' ? "-" : "";
+  std::string digits;
+  long exponent = 0;
+  const auto digitAt = [&](std::size_t k) { return k < text.size() && text[k] >= '0' && text[k] <= '9'; };
+  if (at + 1 < text.size() && text[at] == '&') {
+    const int base = text[at + 1] == 'H' || text[at + 1] == 'h' ? 16 : 8;
+    unsigned long long value = 0;
+    for (at += 2; at < text.size(); ++at) {
+      const char c = text[at];
+      const int digit = c >= '0' && c <= '9'   ? c - '0'
+                        : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                        : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                               : 99;
+      if (digit >= base) break;
+      value = value * static_cast<unsigned long long>(base) + static_cast<unsigned long long>(digit);
+    }
+    digits = std::to_string(value);
+  } else {
+    for (bool point = false; at < text.size(); ++at) {
+      if (text[at] == '.' && !point) {
+        point = true;
+      } else if (digitAt(at)) {
+        digits += text[at];
+        exponent -= point ? 1 : 0;
+      } else {
+        break;
+      }
+    }
+    if (at < text.size() && std::string_view("EeDd").find(text[at]) != std::string_view::npos) {
+      std::size_t k = at + 1;
+      const bool negative = k < text.size() && text[k] == '-';
+      if (k < text.size() && (text[k] == '-' || text[k] == '+')) ++k;
+      long power = 0;
+      for (; digitAt(k) && power < 100000; ++k) power = power * 10 + (text[k] - '0');
+      exponent += negative ? -power : power;
+    }
+  }
+  const std::size_t first = digits.find_first_not_of('0');
+  if (first == std::string::npos) return "0";
+  const std::size_t last = digits.find_last_not_of('0');
+  exponent += static_cast<long>(digits.size() - 1 - last);
+  return sign + digits.substr(first, last - first + 1) + 'e' + std::to_string(exponent);
+}
+
+// Whether the values stored on each axis differ in the file: a second look
+// at the fields, taken only where a column's values all round alike.
+class ExactValues {
+ public:
+  void see(int k, std::string_view text) {
+    const auto index = static_cast<std::size_t>(k);
+    if (differ_[index]) return;
+    std::string exact = exactNumber(text);
+    if (!first_[index]) {
+      first_[index] = std::move(exact);
+    } else if (exact != *first_[index]) {
+      differ_[index] = true;
+    }
+  }
+  bool differ(int k) const { return differ_[static_cast<std::size_t>(k)]; }
+
+ private:
+  std::optional<std::string> first_[2];
+  bool differ_[2] = {false, false};
+};
+
+// A field's number, the tally told of it; its startField is the caller's.
+float numberOf(std::string_view text, FieldTally& tally, ExactValues* exact, int k) {
   NumberFindings findings;
   float value = 0.0f;
   // The field's text is kept for the report only when it is needed.
@@ -123,8 +196,66 @@ float readNumber(DataReader& in, FieldTally& tally) {
     throw;
   }
   tally.fieldRead(findings, text);
+  if (exact != nullptr) exact->see(k, text);
   return value;
 }
+
+float readNumber(DataReader& in, FieldTally& tally, ExactValues* exact = nullptr, int k = 0) {
+  tally.startField(in.line());
+  return numberOf(in.nextField(), tally, exact, k);
+}
+
+// Where blanks separate the fields, a date and its time of day after it
+// ("2026-12-23 14:05:10") are one time.
+bool isDateAlone(std::string_view text) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+  for (const std::size_t k : {0, 1, 2, 3, 5, 6, 8, 9}) {
+    if (text[k] < '0' || text[k] > '9') return false;
+  }
+  return true;
+}
+bool startsTimeOfDay(std::string_view text) {
+  return text.size() >= 5 && text[0] >= '0' && text[0] <= '2' && text[1] >= '0' && text[1] <= '9' && text[2] == ':';
+}
+
+// The stream's fields for rows with a time axis, one field held back: a
+// date is read with the field after it on its line when that is a time of
+// day, and that field is otherwise the next one.
+class TimedFields {
+ public:
+  explicit TimedFields(DataReader& in) : in_(in) {}
+  int line() const { return held_ ? heldLine_ : in_.line(); }
+  // The next field's text; valid until the next call.
+  std::string_view next() {
+    if (!held_) return in_.nextField();
+    held_ = false;
+    current_.swap(heldText_);
+    return current_;
+  }
+  std::string_view nextTime() {
+    const int line = this->line();
+    const std::string_view text = next();
+    if (!isDateAlone(text) || !in_.moreOnLine()) return text;
+    if (text.data() != current_.data()) current_.assign(text);
+    const std::string_view after = in_.nextField();
+    if (startsTimeOfDay(after)) {
+      current_ += 'T';
+      current_ += after;
+    } else {
+      heldText_.assign(after);
+      heldLine_ = line;
+      held_ = true;
+    }
+    return current_;
+  }
+
+ private:
+  DataReader& in_;
+  std::string current_;
+  std::string heldText_;
+  int heldLine_ = 0;
+  bool held_ = false;
+};
 
 // The rows a run may keep, and whether running past them is an error: with
 // every row asked for, it is more than a run can hold.
@@ -254,6 +385,22 @@ std::optional<std::string_view> fieldOf(std::string_view line, int n, std::optio
   return field;
 }
 
+// Field n as a time: where blanks separate the fields, a date alone takes
+// the time of day in the field after it. The view lies in the line or in
+// scratch.
+std::string_view timeField(std::string_view field, std::string_view line, int n, std::optional<char> delimiter,
+                           std::string& scratch) {
+  if (!isDateAlone(field) || (delimiter && *delimiter != ' ' && *delimiter != '\t')) return field;
+  std::string after;
+  const std::optional<std::string_view> next = fieldOf(line, n + 1, delimiter, after);
+  if (!next || !startsTimeOfDay(*next)) return field;
+  std::string joined(field);
+  joined += 'T';
+  joined += *next;
+  scratch = std::move(joined);
+  return scratch;
+}
+
 // Whether any field of the line, cut by the default separators, holds a
 // number: a line of none may be a header.
 bool lineHoldsNumber(std::string_view line) {
@@ -281,6 +428,9 @@ class LeftOutLines {
   void noNumber(int line, int field, std::string_view text) {
     leaveOut(noNumber_, {DataNote::Kind::FieldWithoutNumber, line, field, std::string(text)});
   }
+  void noTime(int line, std::string_view text) {
+    leaveOut(noTime_, {DataNote::Kind::FieldNotTime, line, 0, std::string(text)});
+  }
 
  private:
   struct Reason {
@@ -304,6 +454,60 @@ class LeftOutLines {
   DataNotes* notes_;
   Reason noField_;
   Reason noNumber_;
+  Reason noTime_;
+};
+
+// The fields of a time axis: each read in full precision and kept as seconds
+// after the first time kept, so that times a millisecond apart stay apart
+// whatever their distance from 1970; once every row is in, as seconds after
+// the earliest.
+class TimeColumn {
+ public:
+  TimeColumn(bool on, ZoneOffsetAt zone) : on_(on), zone_(zone) {}
+  bool on() const { return on_; }
+  std::optional<TimePoint> parse(std::string_view text) { return parseTimeText(text, zone_); }
+  // The value a kept row holds for the time.
+  float keep(const TimePoint& time) {
+    if (!range_) {
+      first_ = time;
+      range_ = TimeRange{time, time};
+    } else if (isBefore(time, range_->earliest)) {
+      range_->earliest = time;
+    } else if (isBefore(range_->latest, time)) {
+      range_->latest = time;
+    }
+    return static_cast<float>(secondsBetween(first_, time));
+  }
+  // Rounding keeps the order, so no value falls below the earliest's.
+  void finish(Column& column, int count, std::optional<TimeRange>& range) const {
+    if (!on_) return;
+    range = range_;
+    if (!range_) return;
+    const auto shift = static_cast<float>(secondsBetween(first_, range_->earliest));
+    column.forEachStretch(count, [&](std::span<float> values) {
+      for (float& value : values) value -= shift;
+    });
+  }
+
+ private:
+  bool on_;
+  LocalZone zone_;
+  TimePoint first_;
+  std::optional<TimeRange> range_;
+};
+
+struct TimeColumns {
+  TimeColumn x;
+  TimeColumn y;
+  TimeColumns(const ReadOptions& options, PlotKind kind)
+      : x(options.timeAxes[0], options.localZone),
+        y(options.timeAxes[1] && plotKindInfo(kind).columnsPerRow > 1, options.localZone) {}
+  TimeColumn& operator[](int k) { return k == 0 ? x : y; }
+  bool any() const { return x.on() || y.on(); }
+  void finish(DataSet& data) const {
+    x.finish(data.xColumn, data.rowCount, data.times[0]);
+    y.finish(data.yColumn, data.rowCount, data.times[1]);
+  }
 };
 
 // One field's number; nullopt when the field holds none. Notes text after it.
@@ -344,6 +548,50 @@ std::optional<std::string_view> skipHeader(DataReader& in, const ReadOptions& op
   if (notes != nullptr) notes->reading.line = in.line();
   return in.nextLine();
 }
+
+// The value pass's rows with a time axis: a row whose time field holds no
+// time is left out, noted once with the rows left out so.
+void readTimedRows(DataReader& in, DataSet& data, bool pairs, TimeColumns& times, FieldTally& tally, DataNotes* notes,
+                   ExactValues* exact) {
+  LeftOutLines leftOut(notes);
+  TimedFields fields(in);
+  int kept = 0;
+  for (int slot = 1; slot <= data.rowCount; ++slot) {
+    float values[2] = {0.0f, 0.0f};
+    std::optional<TimePoint> points[2];
+    bool keep = true;
+    for (int k = 0; k < (pairs ? 2 : 1); ++k) {
+      const int line = fields.line();
+      tally.startField(line);
+      if (!times[k].on()) {
+        values[k] = numberOf(fields.next(), tally, exact, k);
+        continue;
+      }
+      const std::string_view text = fields.nextTime();
+      points[k] = times[k].parse(text);
+      if (!points[k]) {
+        if (keep) leftOut.noTime(line, text);
+        keep = false;
+      } else if (notes != nullptr) {
+        ++notes->reading.numbersRead;
+      }
+    }
+    if (!keep) continue;
+    ++kept;
+    for (int k = 0; k < (pairs ? 2 : 1); ++k) {
+      if (points[k]) values[k] = times[k].keep(*points[k]);
+    }
+    data.xColumn[kept] = values[0];
+    if (pairs) data.yColumn[kept] = values[1];
+  }
+  data.rowCount = kept;
+  times.finish(data);
+}
+
+void readValuesSeen(ByteSource& file, DataSet& data, PlotKind kind, DataNotes* notes, const ReadOptions& options,
+                    ExactValues* exact);
+void readColumnsSeen(ByteSource& file, DataSet& data, std::string& lineText, PlotKind kind, const ReadOptions& options,
+                     DataNotes* notes, ExactValues* exact);
 
 }  // namespace
 
@@ -386,6 +634,19 @@ void countRows(ByteSource& file, DataSet& data, std::string& lineText, DataNotes
 }
 
 void readValues(ByteSource& file, DataSet& data, PlotKind kind, DataNotes* notes, const ReadOptions& options) {
+  readValuesSeen(file, data, kind, notes, options, nullptr);
+}
+
+void readColumns(ByteSource& file, DataSet& data, std::string& lineText, PlotKind kind, const ReadOptions& options,
+                 DataNotes* notes) {
+  readColumnsSeen(file, data, lineText, kind, options, notes, nullptr);
+}
+
+namespace {
+
+// The value pass; with exact, every value is read by its text and seen.
+void readValuesSeen(ByteSource& file, DataSet& data, PlotKind kind, DataNotes* notes, const ReadOptions& options,
+                    ExactValues* exact) {
   DataReader in(file);
   FieldTally tally(notes, plotKindInfo(kind).columnsPerRow);
   const int count = data.rowCount;
@@ -394,6 +655,13 @@ void readValues(ByteSource& file, DataSet& data, PlotKind kind, DataNotes* notes
   if (pairs) data.yColumn.grow(count);
   if (notes != nullptr) notes->reading = ReadPlace{};
   skipHeader(in, options, nullptr);
+  TimeColumns times(options, kind);
+  if (times.any()) {
+    readTimedRows(in, data, pairs, times, tally, notes, exact);
+    tally.finish(in, count);
+    if (notes != nullptr) withdrawUnreadRowsNote(*notes, tally.lastLine());
+    return;
+  }
   int row = 1;
   while (row <= count) {
     // Rows that are the rest of a line of plain numbers, the common file,
@@ -402,7 +670,8 @@ void readValues(ByteSource& file, DataSet& data, PlotKind kind, DataNotes* notes
     const int firstRow = row;
     float x = 0.0f;
     float y = 0.0f;
-    if (pairs) {
+    if (exact != nullptr) {
+    } else if (pairs) {
       for (; row <= count && in.nextPlainPair(x, y); ++row) {
         data.xColumn[row] = x;
         data.yColumn[row] = y;
@@ -412,22 +681,23 @@ void readValues(ByteSource& file, DataSet& data, PlotKind kind, DataNotes* notes
     }
     if (row != firstRow) tally.plainLinesRead(firstLine, row - firstRow, pairs ? 2 : 1);
     if (row > count) break;
-    data.xColumn[row] = readNumber(in, tally);
-    if (pairs) data.yColumn[row] = readNumber(in, tally);
+    data.xColumn[row] = readNumber(in, tally, exact, 0);
+    if (pairs) data.yColumn[row] = readNumber(in, tally, exact, 1);
     ++row;
   }
   tally.finish(in, count);
   if (notes != nullptr) withdrawUnreadRowsNote(*notes, tally.lastLine());
 }
 
-void readColumns(ByteSource& file, DataSet& data, std::string& lineText, PlotKind kind, const ReadOptions& options,
-                 DataNotes* notes) {
+void readColumnsSeen(ByteSource& file, DataSet& data, std::string& lineText, PlotKind kind, const ReadOptions& options,
+                     DataNotes* notes, ExactValues* exact) {
   DataReader in(file);
   data.rowCount = 0;
   data.overLimit = 0;
   const bool pairs = plotKindInfo(kind).columnsPerRow > 1;
   const RowLimit limit = rowLimitOf(options);
   LeftOutLines leftOut(notes);
+  TimeColumns times(options, kind);
   std::string xScratch;
   std::string yScratch;
   std::optional<std::string_view> line;
@@ -459,6 +729,7 @@ void readColumns(ByteSource& file, DataSet& data, std::string& lineText, PlotKin
     std::string_view texts[2];
     float values[2] = {0.0f, 0.0f};
     NumberFindings found[2];
+    std::optional<TimePoint> points[2];
     const int fields[2] = {options.xField, options.yField};
     bool keep = true;
     for (int k = 0; keep && k < (pairs ? 2 : 1); ++k) {
@@ -467,6 +738,10 @@ void readColumns(ByteSource& file, DataSet& data, std::string& lineText, PlotKin
       if (!text) {
         leftOut.noField(lineNumber, fields[k]);
         keep = false;
+      } else if (times[k].on()) {
+        points[k] = times[k].parse(timeField(*text, *line, fields[k], options.delimiter, scratch));
+        if (!points[k]) leftOut.noTime(lineNumber, *text);
+        keep = points[k].has_value();
       } else if (const std::optional<float> value = columnValue(*text, fields[k], notes, found[k])) {
         texts[k] = *text;
         values[k] = *value;
@@ -481,18 +756,60 @@ void readColumns(ByteSource& file, DataSet& data, std::string& lineText, PlotKin
       break;
     }
     const int row = ++data.rowCount;
+    for (int k = 0; k < (pairs ? 2 : 1); ++k) {
+      if (points[k]) values[k] = times[k].keep(*points[k]);
+    }
     data.xColumn.grow(row);
     data.xColumn[row] = values[0];
     if (pairs) {
       data.yColumn.grow(row);
       data.yColumn[row] = values[1];
     }
+    for (int k = 0; exact != nullptr && k < (pairs ? 2 : 1); ++k) exact->see(k, texts[k]);
     for (int k = 0; notes != nullptr && k < (pairs ? 2 : 1); ++k) {
       if (found[k].textAfter) notes->add({DataNote::Kind::TextAfterNumber, lineNumber, 0, std::string(texts[k])});
     }
   }
   if (line) lineText.assign(*line);
+  times.finish(data);
 }
+
+// Where a column's values all round to one single, whether they differ in
+// the file: the file is read again, each value by its text.
+void lookForRoundedAlike(RunState& state, PlotKind kind, FileOpener& files) {
+  DataSet& data = state.data;
+  bool alike = false;
+  for (const Axis axis : axesOf(kind)) {
+    const ValueRange& range = axis == Axis::X ? state.rawX : state.rawY;
+    alike = alike || (range.min == range.max && !timeRangeOf(data, axis));
+  }
+  if (!alike || data.rowCount < 2) return;
+  ExactValues exact;
+  DataSet again;
+  std::string lineText;
+  const ReadOptions& options = state.reading;
+  try {
+    if (options.byColumns()) {
+      const std::unique_ptr<ByteSource> file = files.open(state.fileName);
+      readColumnsSeen(*file, again, lineText, kind, options, nullptr, &exact);
+    } else {
+      {
+        const std::unique_ptr<ByteSource> file = files.open(state.fileName);
+        countRows(*file, again, lineText, nullptr, options);
+      }
+      const std::unique_ptr<ByteSource> file = files.open(state.fileName);
+      readValuesSeen(*file, again, kind, nullptr, options, &exact);
+    }
+  } catch (const Failure&) {
+    // A file changed since: the values are told as they were read.
+    return;
+  }
+  for (const Axis axis : axesOf(kind)) {
+    data.roundedAlike[axisIndex(axis)] = exact.differ(static_cast<int>(axisIndex(axis)));
+  }
+}
+
+}  // namespace
 
 void loadData(RunState& state, PlotKind kind, FileOpener& files) {
   state.dataNotes = DataNotes{};
@@ -514,6 +831,7 @@ void loadData(RunState& state, PlotKind kind, FileOpener& files) {
   }
   state.rawX = scanRange(state.data.xColumn, state.data.rowCount);
   if (plotKindInfo(kind).axisCount > 1) state.rawY = scanRange(state.data.yColumn, state.data.rowCount);
+  lookForRoundedAlike(state, kind, files);
 }
 
 }  // namespace hiscat

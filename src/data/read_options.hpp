@@ -2,10 +2,12 @@
 // How the data file is read, as the command line sets it. The defaults read
 // the file as a stream of fields, at most MaxRows rows.
 
+#include <array>
 #include <cstddef>
 #include <limits>
 #include <optional>
 
+#include "base/time_text.hpp"
 #include "data/data_set.hpp"
 
 namespace hiscat {
@@ -24,6 +26,10 @@ struct ReadOptions {
   std::optional<char> delimiter;
   // The first line is a header, not a row.
   bool header = false;
+  // The axes whose fields are points in time (--time), by axisIndex, and the
+  // local zone a time without one is read in; no zone function reads UTC.
+  std::array<bool, 2> timeAxes{};
+  ZoneOffsetAt localZone = nullptr;
 
   bool byColumns() const { return xField > 0; }
 };

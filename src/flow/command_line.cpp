@@ -13,7 +13,7 @@ namespace hiscat {
 
 namespace {
 
-enum class OptionId { Plot, X, Y, Columns, Delimiter, Header, Rows, Help, Version };
+enum class OptionId { Plot, X, Y, Columns, Delimiter, Header, Rows, Time, Help, Version };
 
 struct OptionInfo {
   OptionId id;
@@ -22,7 +22,7 @@ struct OptionInfo {
   bool takesValue;
 };
 
-constexpr std::array<OptionInfo, 9> Options{{
+constexpr std::array<OptionInfo, 10> Options{{
     {OptionId::Plot, 'p', "plot", true},
     {OptionId::X, 'x', "x", true},
     {OptionId::Y, 'y', "y", true},
@@ -30,6 +30,7 @@ constexpr std::array<OptionInfo, 9> Options{{
     {OptionId::Delimiter, 'd', "delimiter", true},
     {OptionId::Header, 'H', "header", false},
     {OptionId::Rows, 'n', "rows", true},
+    {OptionId::Time, 'T', "time", true},
     {OptionId::Help, 'h', "help", false},
     {OptionId::Version, '\0', "version", false},
 }};
@@ -130,6 +131,14 @@ class Parser {
           line.reading.rowLimit = *rows;
         } else {
           fail(written + ": the rows are a number from 1 or all");
+        }
+        return;
+      case OptionId::Time:
+        line.timeOptionText = written;
+        if (value != "x" && value != "y" && value != "xy" && value != "yx")
+          return fail(written + ": the time axis is x, y or xy");
+        for (const Axis axis : Axes) {
+          line.reading.timeAxes[axisIndex(axis)] = value.find(axisLetter(axis)) != std::string_view::npos;
         }
         return;
       case OptionId::Help: line.help = true; return;
@@ -235,8 +244,10 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
   if (parser.error) return {std::nullopt, parser.error};
   if (line.help || line.version) return {line, std::nullopt};
 
-  // What the options say together.
+  // What the options say together. The columns name the plot when -p does not.
   const bool twoColumns = line.reading.yField > 0;
+  const bool kindGiven = line.plotKind.has_value();
+  if (!kindGiven && line.reading.byColumns()) line.plotKind = twoColumns ? PlotKind::Scatter : PlotKind::Histogram;
   if (line.plotKind == PlotKind::Histogram && line.yTransform) {
     parser.fail(line.yOptionText + ": a histogram has no y axis");
   } else if (line.plotKind == PlotKind::Histogram && twoColumns) {
@@ -245,6 +256,15 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
     parser.fail(line.columnsOptionText + ": a scatter plot reads two columns (--columns=N,M)");
   } else if (line.reading.delimiter && !line.reading.byColumns()) {
     parser.fail("--delimiter separates the columns of --columns, which is not given");
+  } else if (line.plotKind == PlotKind::Histogram && line.reading.timeAxes[axisIndex(Axis::Y)]) {
+    parser.fail(line.timeOptionText + ": a histogram has no y axis");
+  }
+  for (const Axis axis : Axes) {
+    const auto& transform = axis == Axis::X ? line.xTransform : line.yTransform;
+    if (line.reading.timeAxes[axisIndex(axis)] && transform && transform->kind != AxisTransform::Kind::None) {
+      parser.fail((axis == Axis::X ? line.xOptionText : line.yOptionText) + ": a time axis takes no transform (" +
+                  line.timeOptionText + ")");
+    }
   }
   if (parser.error) return {std::nullopt, parser.error};
 

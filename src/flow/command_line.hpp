@@ -23,12 +23,14 @@ struct CommandLine {
   std::optional<PlotKind> plotKind;
   std::optional<AxisTransform> xTransform;
   std::optional<AxisTransform> yTransform;
-  // -c, -d, -H, -n.
+  // -c, -d, -H, -n, -T. Without -p, -c N names the histogram and -c N,M the
+  // scatter plot.
   ReadOptions reading;
   // Each option as it was written ("--x=log"), for messages that name it.
   std::string xOptionText;
   std::string yOptionText;
   std::string columnsOptionText;
+  std::string timeOptionText;
 };
 
 // A command line that cannot be run: the one line said on standard error.

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
+#include <optional>
 
 #include "base/limits.hpp"
 #include "base/number_text.hpp"
+#include "base/time_text.hpp"
 
 namespace hiscat {
 
@@ -98,8 +101,19 @@ std::string plottingWords(FailureNumber number, const RunState& state, PlotKind 
                               (info.axisCount > 1 ? std::string(1, letter) + " values" : std::string("values")) +
                               " that differ" + bracketed(number);
     if (rows == 1) return "the file holds one row" + needs;
+    const std::string all = "all " + std::to_string(rows) + ' ' + letter;
+    if (const std::optional<TimeRange>& times = timeRangeOf(state.data, axis)) {
+      return all + " times are " + formatTime(times->earliest, TimeDetail::Millisecond) + needs;
+    }
     const std::string& applied = appliedTransform(state.step, axis);
-    return "all " + std::to_string(rows) + ' ' + letter + " values are " + formatSingleBare(range.min) +
+    if (applied.empty() && state.data.roundedAlike[axisIndex(axis)]) {
+      // Values that differ in the file and meet in a single's 7 digits; as
+      // large as seconds or milliseconds since 1970, they may be times.
+      const bool timeLike = std::fabs(range.min) >= 1E+08f;
+      return all + " values round to " + formatSingleBare(range.min) + " in 7 digits" +
+             (timeLike ? ": try -T " + std::string(1, letter) + " for times" + bracketed(number) : needs);
+    }
+    return all + " values are " + formatSingleBare(range.min) +
            (applied.empty() ? std::string() : " after " + applied) + needs;
   }
   return failed;
@@ -161,6 +175,11 @@ std::string noteWords(const DataNote& note, PlotKind kind) {
     case DataNote::Kind::FieldWithoutNumber:
       return place + "field " + std::to_string(note.detail) + ", " + quoted(note.text) + ", holds no number; " +
              counted(note.lines, "line") + " left out";
+    case DataNote::Kind::FieldNotTime:
+      return place + quoted(note.text) + " is no time; " + counted(note.lines, "row") + " left out";
+    case DataNote::Kind::RowsAtOrBelowZero:
+      return counted(note.lines, "row") + " with " + axisLetter(Axes[static_cast<std::size_t>(note.detail)]) +
+             " ≤ 0 left out for " + note.text;
   }
   return place + "read, but probably not as meant";
 }

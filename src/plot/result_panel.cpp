@@ -1,9 +1,11 @@
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "base/number_text.hpp"
+#include "base/time_text.hpp"
 #include "console/frames.hpp"
 #include "plot/plots.hpp"
 
@@ -35,6 +37,17 @@ void writeValue(Console& console, int row, std::string_view label, float value) 
   console.writeLine(formatSingle(value));
 }
 
+// A time axis's end: its date after the label, its time of day and zone on
+// the row below, as much of it as the range needs.
+void writeTime(Console& console, int row, std::string_view label, const TimePoint& time, TimeDetail detail) {
+  console.moveTo(row, PanelColumn);
+  console.writeText(label);
+  console.writeLine(" " + formatDate(time));
+  if (detail == TimeDetail::Day) return;
+  console.moveTo(row + 1, PanelColumn);
+  console.writeLine(formatTimeOfDay(time, detail));
+}
+
 // A count as formatInteger writes it, in as many digits as it takes.
 std::string countText(int count) {
   if (count >= INT16_MIN && count <= INT16_MAX) return formatInteger(static_cast<std::int16_t>(count));
@@ -50,6 +63,12 @@ void showResultPanel(Console& console, const RunState& state, PlotKind kind) {
   drawFrame(console, PanelFrame);
   for (const Axis axis : axesOf(kind)) {
     const AxisRows& rows = RangeRows[axisIndex(axis)];
+    if (const std::optional<TimeRange>& times = timeRangeOf(state.data, axis)) {
+      const TimeDetail detail = timeDetailFor(secondsBetween(times->earliest, times->latest));
+      writeTime(console, rows.minRow, rows.minLabel, times->earliest, detail);
+      writeTime(console, rows.maxRow, rows.maxLabel, times->latest, detail);
+      continue;
+    }
     writeValue(console, rows.minRow, rows.minLabel, rawRange(state, axis).min);
     writeValue(console, rows.maxRow, rows.maxLabel, rawRange(state, axis).max);
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -134,6 +135,26 @@ void offerTransforms(Console& console, RunState& state, PlotKind kind, const Tra
     const auto axes = axesOf(kind);
     return std::find(axes.begin(), axes.end(), axis) != axes.end() && rawRange(state, axis).min > 0.0f;
   };
+  // A transform given on the command line takes the rows it can: those at
+  // or below 0 are left out, with a note first among the notes, as long as
+  // any row is left.
+  std::ptrdiff_t noted = 0;
+  for (const Axis axis : axesOf(kind)) {
+    const TransformAnswer& answer = axis == Axis::X ? answers.x : answers.y;
+    if (!answer.transform || answer.transform->kind == AxisTransform::Kind::None) continue;
+    if (rawRange(state, axis).min > 0.0f) continue;
+    const bool pairs = plotKindInfo(kind).columnsPerRow > 1;
+    const int leftOut = leaveOutRowsAtOrBelowZero(state.data, axis, pairs);
+    if (leftOut == 0) continue;
+    DataNotes& notes = state.dataNotes;
+    notes.kept.insert(notes.kept.begin() + noted++,
+                      DataNote{DataNote::Kind::RowsAtOrBelowZero, 0, static_cast<int>(axisIndex(axis)),
+                               transformLabel(axis, *answer.transform), leftOut});
+    if (notes.kept.size() > DataNotes::MaxKept) notes.kept.pop_back();
+    ++notes.count;
+    state.rawX = scanRange(state.data.xColumn, state.data.rowCount);
+    if (pairs) state.rawY = scanRange(state.data.yColumn, state.data.rowCount);
+  }
   for (const Axis axis : Axes) {
     const TransformAnswer& answer = axis == Axis::X ? answers.x : answers.y;
     if (answer.transform && answer.transform->kind != AxisTransform::Kind::None && !offered(axis)) {

@@ -30,12 +30,15 @@ const std::string Pairs = lines({"1, 40", "4, 9", "9, 25", "16, 1", "25, 100", "
 const std::string ZeroX = lines({"0, 40", "4, 9", "9, 25", "16, 1"});
 // x positive, y holds a negative value (no y menu).
 const std::string NegativeY = lines({"1, 40", "4, -3", "9, 25", "16, 1"});
+// No value above 0 on either axis: a transform of either has no row to take.
+const std::string NonPositive = lines({"0, -3", "-1, -5", "0, -2"});
 
 void writeData(const TempDir& dir) {
   dir.write("counts.txt", Counts);
   dir.write("pairs.txt", Pairs);
   dir.write("zerox.txt", ZeroX);
   dir.write("negy.txt", NegativeY);
+  dir.write("nonpositive.txt", NonPositive);
 }
 
 bool atPanel(PtySession& session) { return session.row(21).find("continue ...") != std::string::npos; }
@@ -119,15 +122,15 @@ TEST_P(RefusedAnswer, EndsWithStatus2AndSaysWhy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, RefusedAnswer,
-    ::testing::Values(RefusedCase{"LogOfAZero",
-                                  {"-x", "log", "zerox.txt"},
+    ::testing::Values(RefusedCase{"LogWithNoXAbove0",
+                                  {"-x", "log", "nonpositive.txt"},
                                   "2\r",
-                                  "hiscat: zerox.txt: --x=log needs every x value above 0; the smallest is 0"},
+                                  "hiscat: nonpositive.txt: --x=log needs every x value above 0; the smallest is -1"},
                       // Before the x menu is shown.
-                      RefusedCase{"PowerOfANegativeY",
-                                  {"-p", "s", "-y", "^2", "negy.txt"},
+                      RefusedCase{"PowerWithNoYAbove0",
+                                  {"-p", "s", "-y", "^2", "nonpositive.txt"},
                                   "",
-                                  "hiscat: negy.txt: --y=^2 needs every y value above 0; the smallest is -3"},
+                                  "hiscat: nonpositive.txt: --y=^2 needs every y value above 0; the smallest is -5"},
                       RefusedCase{"YOfAHistogramChosenAtTheMenu",
                                   {"-y", "ln", "counts.txt"},
                                   "\r",
@@ -137,14 +140,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RefusedAnswer, LeavesThePlotMenuWithTheTrapsMessage) {
   TempDir dir;
   writeData(dir);
-  PtySession session(hiscat(dir, {"-x", "log", "zerox.txt"}));
+  PtySession session(hiscat(dir, {"-x", "log", "nonpositive.txt"}));
   ASSERT_TRUE(showsScreen(session, plotMenu(), "of the plot menu"));
   session.send("\r");
-  EXPECT_TRUE(showsScreen(session, withNotFound(plotMenu(), 18, "ZEROX.TXT"), "of the trap's message"));
+  EXPECT_TRUE(showsScreen(session, withNotFound(plotMenu(), 18, "NONPOSITIVE.TXT"), "of the trap's message"));
   expectCleanEnd(session, 2);
   // With the plot menu answered as well, nothing but the message was drawn.
-  PtySession answered(hiscat(dir, {"-p", "h", "-x", "log", "zerox.txt"}));
-  EXPECT_TRUE(showsScreen(answered, withNotFound(ScreenPicture(), 2, "ZEROX.TXT"), "of the trap's message"));
+  PtySession answered(hiscat(dir, {"-p", "h", "-x", "log", "nonpositive.txt"}));
+  EXPECT_TRUE(showsScreen(answered, withNotFound(ScreenPicture(), 2, "NONPOSITIVE.TXT"), "of the trap's message"));
   expectCleanEnd(answered, 2);
 }
 
@@ -304,11 +307,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ScriptedPlotRefused, WritesTheTrapsScreenAndItsLine) {
   TempDir dir;
   writeData(dir);
-  const DetachedRun run = runDetached(dir, "\"$HISCAT\" -p h -x log zerox.txt");
+  const DetachedRun run = runDetached(dir, "\"$HISCAT\" -p h -x log nonpositive.txt");
   ASSERT_TRUE(run.status);
   EXPECT_TRUE(run.status->exited && run.status->code == 2) << describe(*run.status);
-  EXPECT_EQ(run.output, "\nfile ZEROX.TXT not found" + std::string(24, '\n') + "\f\n");
-  EXPECT_EQ(run.errors, "hiscat: zerox.txt: --x=log needs every x value above 0; the smallest is 0\n");
+  EXPECT_EQ(run.output, "\nfile NONPOSITIVE.TXT not found" + std::string(24, '\n') + "\f\n");
+  EXPECT_EQ(run.errors, "hiscat: nonpositive.txt: --x=log needs every x value above 0; the smallest is -3\n");
 }
 
 // Without -p every menu waits as before: the first wait meets the end of

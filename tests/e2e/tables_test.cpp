@@ -2,6 +2,7 @@
 // beyond 1E+11 and mixed line ends: whole screens against the plot models.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -16,14 +17,19 @@ namespace {
 const std::string Enter = "\r";
 
 // A histogram run to its panel and on to the closing screen: Enter at the
-// plot menu, Enter at the x transform menu when the minimum is above 0.
+// plot menu (none with -c, which names the plot), Enter at the x transform
+// menu when the minimum is above 0.
 void expectHistogram(const TempDir& dir, const std::vector<std::string>& args, const Column& values,
                      const PanelTexts& panel, const std::string& errors = "") {
   const HistogramModel model = histogramModel(values);
   ASSERT_GT(model.margin, 1e-5L) << "no value may lie near a bin threshold";
   PtySession session(hiscat(dir, args));
-  ASSERT_TRUE(showsScreen(session, plotMenu(), "of the plot menu"));
-  session.send(Enter);
+  const bool byColumns = std::any_of(
+      args.begin(), args.end(), [](const std::string& arg) { return arg == "-c" || arg.starts_with("--columns"); });
+  if (!byColumns) {
+    ASSERT_TRUE(showsScreen(session, plotMenu(), "of the plot menu"));
+    session.send(Enter);
+  }
   float lowest = values.empty() ? 1e11f : values.front();
   for (const float v : values) lowest = std::min(lowest, v);
   if (lowest > 0) {
@@ -83,8 +89,6 @@ TEST(Tables, AQuotedCsvWithALeadingCommaAsAScatterPlot) {
             ",\"160\",\"70\"\r\n"
             ",\"200\",\"90\"\r\n");
   PtySession session(hiscat(dir, {"-H", "-c", "2,3", "people.csv"}));
-  ASSERT_TRUE(showsScreen(session, plotMenu(), "of the plot menu"));
-  session.send("2\r");
   ASSERT_TRUE(showsScreen(session, transformMenu('x'), "of the x transform menu"));
   session.send(Enter);
   ASSERT_TRUE(showsScreen(session, transformMenu('y'), "of the y transform menu"));
@@ -98,19 +102,23 @@ TEST(Tables, AQuotedCsvWithALeadingCommaAsAScatterPlot) {
   EXPECT_EQ(session.errorOutput(), "");
 }
 
-// Two columns given, a histogram picked: the run ends at the failure trap
-// with a line that says why.
-TEST(Tables, TwoColumnsForAHistogramEndAsAFailure) {
+// Two columns name the scatter plot: no plot menu, the x menu first; and
+// -p with the other kind is a usage error.
+TEST(Tables, TwoColumnsNameTheScatterPlot) {
   TempDir dir;
   dir.write("t.txt", "1 2\n3 4\n");
   PtySession session(hiscat(dir, {"-c", "1,2", "t.txt"}));
-  ASSERT_TRUE(showsScreen(session, plotMenu(), "of the plot menu"));
-  session.send(Enter);
-  EXPECT_TRUE(showsScreen(session, withNotFound(plotMenu(), 18, "T.TXT"), "after the answer"));
-  expectCleanEnd(session, 2);
-  EXPECT_EQ(session.errorOutput(),
-            "hiscat: t.txt: --columns=1,2 names two columns, and a histogram reads one (--columns=N) (Illegal "
-            "function call)\n");
+  ASSERT_TRUE(showsScreen(session, transformMenu('x'), "of the x transform menu"));
+  session.send("\r\r");
+  ScreenPicture plot = plotScreen({"x-min = 1", "x-max = 3", "y-min = 2", "y-max = 4", "n = 2"});
+  for (const Mark& mark : scatterMarks({1, 3}, {2, 4})) plot.put(mark.row, mark.column, U'O');
+  ASSERT_TRUE(showsScreen(session, plot, "of the scatter plot"));
+  session.send("x");
+  expectCleanEnd(session, 0);
+  PtySession refused(hiscat(dir, {"-p", "h", "-c", "1,2", "t.txt"}));
+  expectCleanEnd(refused, 1);
+  EXPECT_EQ(refused.errorOutput(),
+            "hiscat: --columns=1,2: a histogram reads one column (--columns=N) (see man hiscat)\n");
 }
 
 // Millisecond timestamps, about 1.7E+12: the true range and the true bins.
@@ -174,8 +182,6 @@ TEST(EveryRow, AScatterPlotOfThreeThousandRows) {
   TempDir dir;
   dir.write("pairs.txt", text);
   PtySession session(hiscat(dir, {"-c", "2,3", "--rows=all", "pairs.txt"}));
-  ASSERT_TRUE(showsScreen(session, plotMenu(), "of the plot menu"));
-  session.send("2\r");
   ScreenPicture plot = plotScreen({"x-min = 0", "x-max = 49", "y-min = 0", "y-max = 18", "n = 3000"});
   for (const Mark& mark : scatterMarks(xs, ys)) plot.put(mark.row, mark.column, U'O');
   ASSERT_TRUE(showsScreen(session, plot, "of the scatter plot"));

@@ -28,10 +28,10 @@ std::string lines(std::initializer_list<const char*> values) {
 const std::string Pairs = lines({"1, 40", "4, 9", "9, 25", "16, 1", "25, 100", "36, 2"});
 // x has a 0, y a negative value: no menu at all.
 const std::string PairsWithZero = lines({"0, 40", "4, -2.5", "9, 25", "16, 1"});
-// x all positive, y with a negative value: only the x menu is offered.
-const std::string PairsWithNegativeY = lines({"1, 40", "4, -3", "9, 25", "16, 1"});
 const std::string Counts = lines({"1", "10", "100", "1000", "3", "30", "300"});
 const std::string CountsWithText = lines({"5", "abc", "7", "12"});
+// No x above 0.
+const std::string NonPositive = lines({"0, -1", "-4, -2.5", "0, 3"});
 
 struct Outcome {
   int status = -1;
@@ -47,7 +47,7 @@ class AnsweredMenus : public ::testing::Test {
  protected:
   AnsweredMenus() {
     files.add("pairs.txt", Pairs).add("zero.txt", PairsWithZero).add("counts.txt", Counts);
-    files.add("text.txt", CountsWithText).add("negy.txt", PairsWithNegativeY);
+    files.add("text.txt", CountsWithText).add("nonpositive.txt", NonPositive);
   }
 
   // Runs hiscat with these words after keys; the script's end ends a wait.
@@ -125,6 +125,8 @@ TEST_F(AnsweredMenus, AFailureAfterAnAnswerIsTheFailureAfterTheKeys) {
   EXPECT_EQ(byOptions.errorLines.at(0), "hiscat: x^1E+30: 10 to the power 1E+30 overflows single precision (Overflow)");
 }
 
+// A transform on the command line takes the rows it can; with no row left
+// above 0 the run fails as before any row was left out.
 TEST_F(AnsweredMenus, ATransformForAMenuNotOfferedFails) {
   struct Case {
     std::vector<std::string> words;
@@ -132,20 +134,15 @@ TEST_F(AnsweredMenus, ATransformForAMenuNotOfferedFails) {
     std::string line;
   };
   const std::vector<Case> cases{
-      {{"-p", "s", "-x", "log", "zero.txt"},
+      {{"-p", "s", "-x", "log", "nonpositive.txt"},
        "",
-       "hiscat: zero.txt: --x=log needs every x value above 0; the smallest is 0"},
-      {{"-p", "s", "--y=^2", "zero.txt"},
-       "",
-       "hiscat: zero.txt: --y=^2 needs every y value above 0; the smallest is -2.5"},
-      // A histogram reads one number a row: 0, 40, 4, -2.5.
-      {{"-x", "ln", "zero.txt"}, "\r", "hiscat: zero.txt: --x=ln needs every x value above 0; the smallest is -2.5"},
+       "hiscat: nonpositive.txt: --x=log needs every x value above 0; the smallest is -4"},
+      // A histogram reads one number a row: 0, -1, -4, -2.5, 0, 0.
+      {{"-x", "ln", "nonpositive.txt"},
+       "\r",
+       "hiscat: nonpositive.txt: --x=ln needs every x value above 0; the smallest is -4"},
       // The histogram chosen at the menu has no y menu to answer.
       {{"-y", "log", "counts.txt"}, "\r", "hiscat: --y=log: a histogram has no y axis"},
-      // Refused before the x menu is shown: no key is needed.
-      {{"-p", "s", "-y", "^2", "negy.txt"},
-       "",
-       "hiscat: negy.txt: --y=^2 needs every y value above 0; the smallest is -3"},
   };
   for (const Case& c : cases) {
     const Outcome outcome = run(c.words, c.keys);
@@ -154,9 +151,49 @@ TEST_F(AnsweredMenus, ATransformForAMenuNotOfferedFails) {
     EXPECT_NE(outcome.screen.find(" not found"), std::string::npos) << c.line;
   }
   // With the plot menu answered too, the trap's line is all the screen holds.
-  EXPECT_EQ(run({"-p", "h", "-x", "log", "zero.txt"}, "").screen, "\nfile ZERO.TXT not found" + std::string(23, '\n'));
+  EXPECT_EQ(run({"-p", "h", "-x", "log", "nonpositive.txt"}, "").screen,
+            "\nfile NONPOSITIVE.TXT not found" + std::string(23, '\n'));
   // -y none asks nothing of a histogram.
   EXPECT_EQ(run({"-y", "none", "counts.txt"}, "\r\r").status, ExitEnded);
+}
+
+TEST_F(AnsweredMenus, ATransformOnTheCommandLineLeavesOutTheRowsAtOrBelowZero) {
+  struct Case {
+    std::vector<std::string> words;
+    std::string_view keys;
+    std::vector<std::string> lines;
+    std::vector<std::string> panel;
+  };
+  const std::vector<Case> cases{
+      // 0, 40 left out; y is then offered nothing below 0 and its menu takes Enter.
+      {{"-p", "s", "-x", "log", "zero.txt"},
+       "",
+       {"hiscat: zero.txt: 1 row with x ≤ 0 left out for log(x)"},
+       {"x-min = 4 ", "x-max = 16 ", "y-min =-2.5 ", "n = 3 "}},
+      // x first, then y among the rows left: one note each, in that order.
+      {{"-p", "s", "-x", "log", "-y", "^2", "zero.txt"},
+       "",
+       {"hiscat: zero.txt: 1 row with x ≤ 0 left out for log(x)",
+        "hiscat: zero.txt: 1 row with y ≤ 0 left out for y^2"},
+       {"x-min = 9 ", "x-max = 16 ", "y-min = 1 ", "y-max = 25 ", "n = 2 "}},
+      // The histogram picked at the menu reads four rows: 0, 40, 4, -2.5.
+      {{"-x", "ln", "zero.txt"},
+       "\r",
+       {"hiscat: zero.txt: 2 rows with x ≤ 0 left out for ln(x)",
+        "hiscat: zero.txt: line 1: 2 numbers, and a histogram reads one a row",
+        "hiscat: zero.txt: line 2: 2 numbers, and a histogram reads one a row",
+        "hiscat: zero.txt: line 3: not read, nor any line after it: the numbers for the 4 rows were all read before "
+        "it"},
+       {"x-min = 4 ", "x-max = 40 ", "n = 2 "}},
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = run(c.words, c.keys, true);
+    EXPECT_EQ(outcome.status, ExitEnded) << c.lines.front();
+    EXPECT_EQ(outcome.errorLines, c.lines);
+    for (const std::string& shown : c.panel) {
+      EXPECT_NE(outcome.screen.find(shown), std::string::npos) << shown << "\n" << outcome.screen;
+    }
+  }
 }
 
 TEST_F(AnsweredMenus, WithoutATerminalThePlotIsWrittenAndTheRunEnds) {
