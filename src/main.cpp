@@ -15,6 +15,7 @@
 #include "console/console.hpp"
 #include "flow/command_line.hpp"
 #include "flow/run_driver.hpp"
+#include "flow/version.hpp"
 #include "posix/character_locale.hpp"
 #include "posix/error_stream.hpp"
 #include "posix/maths_library.hpp"
