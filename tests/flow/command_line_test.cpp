@@ -102,6 +102,28 @@ TEST(CommandLine, TableOptions) {
   EXPECT_EQ(plain.reading.rowLimit, static_cast<std::size_t>(MaxRows));
 }
 
+TEST(CommandLine, ColumnsNameThePlotWithoutP) {
+  EXPECT_EQ(accepted({"-c", "2", "f"}).plotKind, PlotKind::Histogram);
+  EXPECT_EQ(accepted({"-c", "2,3", "f"}).plotKind, PlotKind::Scatter);
+  EXPECT_EQ(accepted({"-p", "s", "-c", "2,3", "f"}).plotKind, PlotKind::Scatter);
+  EXPECT_FALSE(accepted({"f"}).plotKind);
+}
+
+TEST(CommandLine, TimeAxes) {
+  const struct {
+    const char* value;
+    bool x;
+    bool y;
+  } cases[] = {{"x", true, false}, {"y", false, true}, {"xy", true, true}, {"yx", true, true}};
+  for (const auto& c : cases) {
+    const CommandLine line = accepted({"-p", "s", "-T", c.value, "f"});
+    EXPECT_EQ(line.reading.timeAxes[0], c.x) << c.value;
+    EXPECT_EQ(line.reading.timeAxes[1], c.y) << c.value;
+  }
+  EXPECT_TRUE(accepted({"--time=x", "-x", "none", "f"}).reading.timeAxes[0]);
+  EXPECT_FALSE(accepted({"f"}).reading.timeAxes[0]);
+}
+
 TEST(CommandLine, UsageErrorsSayWhatIsWrongInOneLine) {
   struct Case {
     std::vector<std::string> words;
@@ -134,6 +156,12 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrongInOneLine) {
        "hiscat: --delimiter=e: the delimiter is one character (\\t for a tab), not part of a number (see man hiscat)"},
       {{"-d", "&"},
        "hiscat: --delimiter=&: the delimiter is one character (\\t for a tab), not part of a number (see man hiscat)"},
+      {{"-T", "z"}, "hiscat: --time=z: the time axis is x, y or xy (see man hiscat)"},
+      {{"-x", "log", "-T", "x"}, "hiscat: --x=log: a time axis takes no transform (--time=x) (see man hiscat)"},
+      {{"-T", "xy", "-p", "s", "--y=^2"},
+       "hiscat: --y=^2: a time axis takes no transform (--time=xy) (see man hiscat)"},
+      {{"-T", "y", "-c", "2"}, "hiscat: --time=y: a histogram has no y axis (see man hiscat)"},
+      {{"-c", "2", "-y", "log"}, "hiscat: --y=log: a histogram has no y axis (see man hiscat)"},
       {{"-n", "0"}, "hiscat: --rows=0: the rows are a number from 1 or all (see man hiscat)"},
       {{"-n", "-5"}, "hiscat: --rows=-5: the rows are a number from 1 or all (see man hiscat)"},
   };
