@@ -103,7 +103,7 @@ std::string_view trimmed(std::string_view text) {
 
 // The instant of a local time, and its offset there. A time the change to
 // summer time skips is read with the offset before the change.
-TimePoint fromLocal(std::int64_t local, double fraction, LocalZone& zone) {
+TimePoint fromLocal(std::int64_t local, double fraction, TimeCache& zone) {
   const int guess = zone.offsetAt(local);
   int offset = zone.offsetAt(local - guess);
   if (offset != guess) offset = zone.offsetAt(local - offset);
@@ -129,7 +129,7 @@ std::optional<int> zoneOffset(Cursor& in) {
   return sign == '-' ? -offset : offset;
 }
 
-std::optional<TimePoint> isoTime(Cursor& in, LocalZone& zone) {
+std::optional<TimePoint> isoTime(Cursor& in, TimeCache& zone) {
   const std::optional<int> year = in.digits(4);
   if (!year || !in.take('-')) return std::nullopt;
   const std::optional<int> month = in.digits(2);
@@ -164,7 +164,7 @@ std::optional<TimePoint> isoTime(Cursor& in, LocalZone& zone) {
 }
 
 // Seconds since 1970 as a plain number, or milliseconds where it is large.
-std::optional<TimePoint> epochTime(std::string_view text, LocalZone& zone) {
+std::optional<TimePoint> epochTime(std::string_view text, TimeCache& zone) {
   Cursor in(text);
   const bool negative = in.take('-');
   if (!negative) in.take('+');
@@ -238,46 +238,69 @@ LocalClock localClock(const TimePoint& time) {
 
 }  // namespace
 
-double secondsBetween(const TimePoint& from, const TimePoint& to) {
-  return static_cast<double>(to.seconds - from.seconds) + (to.fraction - from.fraction);
-}
-
-bool isBefore(const TimePoint& a, const TimePoint& b) {
-  return a.seconds < b.seconds || (a.seconds == b.seconds && a.fraction < b.fraction);
-}
-
 TimePoint movedBy(const TimePoint& from, double seconds) {
   const double total = from.fraction + seconds;
   const double whole = std::floor(total);
   return {from.seconds + static_cast<std::int64_t>(whole), total - whole, from.offset};
 }
 
-int LocalZone::offsetAt(std::int64_t utcSeconds) {
+int TimeCache::offsetAt(std::int64_t utcSeconds) {
   if (zone_ == nullptr) return 0;
-  const std::int64_t quarter = floorDivide(utcSeconds, Quarter);
-  if (quarter == quarter_) return offset_;
+  for (const Slot& slot : slots_) {
+    if (utcSeconds >= slot.start && utcSeconds < slot.start + Quarter) return slot.offset;
+  }
   const int offset = zone_(utcSeconds);
-  // Kept only for a quarter hour the offset does not change in.
-  const std::int64_t start = quarter * Quarter;
+  // Kept only for a quarter hour the offset does not change in. A local
+  // time asks for two instants an offset apart: the older slot goes.
+  const std::int64_t start = floorDivide(utcSeconds, Quarter) * Quarter;
   if (zone_(start) == offset && zone_(start + Quarter - 1) == offset) {
-    quarter_ = quarter;
-    offset_ = offset;
+    slots_[next_] = Slot{start, offset};
+    next_ = (next_ + 1) % slots_.size();
   }
   return offset;
 }
 
-std::optional<TimePoint> parseTimeText(std::string_view text, LocalZone& localZone) {
+// The common form, 2026-12-23T14:05:10 with a T or a blank and nothing
+// after, read at once; nullopt for any other text.
+static std::optional<std::int64_t> plainDateTime(std::string_view text, TimeCache& cache) {
+  if (text.size() != 19 || text[4] != '-' || text[7] != '-' || (text[10] != 'T' && text[10] != ' ') ||
+      text[13] != ':' || text[16] != ':') {
+    return std::nullopt;
+  }
+  for (const std::size_t k : {11, 12, 14, 15, 17, 18}) {
+    if (!isDigit(text[k])) return std::nullopt;
+  }
+  const auto two = [&](std::size_t at) { return (text[at] - '0') * 10 + (text[at + 1] - '0'); };
+  const std::optional<std::int64_t> days = cache.daysOf(text.substr(0, 10), [&]() -> std::optional<std::int64_t> {
+    for (const std::size_t k : {0, 1, 2, 3, 5, 6, 8, 9}) {
+      if (!isDigit(text[k])) return std::nullopt;
+    }
+    const int year = two(0) * 100 + two(2);
+    const int month = two(5);
+    const int day = two(8);
+    if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month)) return std::nullopt;
+    return daysFromCivil({year, month, day});
+  });
+  const int hour = two(11);
+  const int minute = two(14);
+  const int second = two(17);
+  if (!days || hour > 23 || minute > 59 || second > 60) return std::nullopt;
+  return *days * SecondsADay + std::int64_t{hour} * 3600 + std::int64_t{minute} * 60 + second;
+}
+
+std::optional<TimePoint> parseTimeText(std::string_view text, TimeCache& cache) {
+  if (const std::optional<std::int64_t> local = plainDateTime(text, cache)) return fromLocal(*local, 0.0, cache);
   text = trimmed(text);
   if (text.size() >= 10 && text[4] == '-' && isDigit(text[0])) {
     Cursor in(text);
-    return isoTime(in, localZone);
+    return isoTime(in, cache);
   }
   if (text.empty()) return std::nullopt;
-  return epochTime(text, localZone);
+  return epochTime(text, cache);
 }
 
 std::optional<TimePoint> parseTimeText(std::string_view text, ZoneOffsetAt localZone) {
-  LocalZone zone(localZone);
+  TimeCache zone(localZone);
   return parseTimeText(text, zone);
 }
 

@@ -8,6 +8,8 @@
 // in the year 5138, 1E+11 milliseconds in 1973). A date or date-time without
 // a zone is in the local zone.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,8 +27,12 @@ struct TimePoint {
 };
 
 // Seconds from `from` to `to`, in full precision for times close together.
-double secondsBetween(const TimePoint& from, const TimePoint& to);
-bool isBefore(const TimePoint& a, const TimePoint& b);
+inline double secondsBetween(const TimePoint& from, const TimePoint& to) {
+  return static_cast<double>(to.seconds - from.seconds) + (to.fraction - from.fraction);
+}
+inline bool isBefore(const TimePoint& a, const TimePoint& b) {
+  return a.seconds < b.seconds || (a.seconds == b.seconds && a.fraction < b.fraction);
+}
 // `from` moved on by `seconds`, in the same zone.
 TimePoint movedBy(const TimePoint& from, double seconds);
 
@@ -50,23 +56,43 @@ std::string formatTimeOfDay(const TimePoint& time, TimeDetail detail);
 // The two joined by a blank: "2026-12-23 14:05:10Z"; the date alone for Day.
 std::string formatTime(const TimePoint& time, TimeDetail detail);
 
-// A cache of a zone function's answers for the quarters of an hour in which
-// the offset stays the same: a column of times asks the system once a
-// quarter hour instead of once a field.
-class LocalZone {
+// What a column of times asks again and again, kept: the zone function's
+// answers for the quarters of an hour in which the offset stays the same
+// (so the system is asked once a quarter hour instead of once a field),
+// and the days since 1970 of the last date read.
+class TimeCache {
  public:
-  explicit LocalZone(ZoneOffsetAt zone) : zone_(zone) {}
+  explicit TimeCache(ZoneOffsetAt zone) : zone_(zone) {}
   int offsetAt(std::int64_t utcSeconds);
-  ZoneOffsetAt function() const { return zone_; }
+  // The days of the date whose text (YYYY-MM-DD) is `key`, as `compute`
+  // gives them, computed again only for another date.
+  template <typename F>
+  std::optional<std::int64_t> daysOf(std::string_view key, F compute) {
+    if (key.size() == lastDate_.size() && key.compare(0, key.size(), lastDate_.data(), key.size()) == 0) {
+      return lastDays_;
+    }
+    const std::optional<std::int64_t> days = compute();
+    if (days && key.size() == lastDate_.size()) {
+      key.copy(lastDate_.data(), key.size());
+      lastDays_ = *days;
+    }
+    return days;
+  }
 
  private:
   static constexpr std::int64_t Quarter = 900;
+  struct Slot {
+    std::int64_t start = INT64_MIN;  // the quarter's first second
+    int offset = 0;
+  };
   ZoneOffsetAt zone_;
-  std::int64_t quarter_ = INT64_MIN;
-  int offset_ = 0;
+  std::array<Slot, 2> slots_{};
+  std::size_t next_ = 0;
+  std::array<char, 10> lastDate_{};
+  std::int64_t lastDays_ = 0;
 };
 
 // The same as parseTimeText, asking the zone through its cache.
-std::optional<TimePoint> parseTimeText(std::string_view text, LocalZone& localZone);
+std::optional<TimePoint> parseTimeText(std::string_view text, TimeCache& localZone);
 
 }  // namespace hiscat

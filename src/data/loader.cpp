@@ -491,7 +491,7 @@ class TimeColumn {
 
  private:
   bool on_;
-  LocalZone zone_;
+  TimeCache zone_;
   TimePoint first_;
   std::optional<TimeRange> range_;
 };

@@ -85,7 +85,7 @@ TEST(TimeText, FieldsThatAreNoTime) {
   }
 }
 
-TEST(TimeText, WithoutAZoneTheLocalZoneAtThatTime) {
+TEST(TimeText, WithoutAZoneTheTimeCacheAtThatTime) {
   // Winter and summer in the same zone; the offset is the one in force then.
   const TimePoint winter = at("2026-12-23T14:05:10", &centralEurope);
   EXPECT_EQ(winter.seconds, 1798031110);
@@ -100,7 +100,7 @@ TEST(TimeText, WithoutAZoneTheLocalZoneAtThatTime) {
 }
 
 TEST(TimeText, TheCacheAnswersAsTheZoneDoesAcrossAChange) {
-  LocalZone zone(&centralEurope);
+  TimeCache zone(&centralEurope);
   // Every second around the change to summer time, in order and back.
   for (std::int64_t utc = 1774746000 - 2000; utc < 1774746000 + 2000; utc += 7) {
     EXPECT_EQ(zone.offsetAt(utc), centralEurope(utc)) << utc;
