@@ -26,6 +26,8 @@ struct ReadOptions {
   std::optional<char> delimiter;
   // The first line is a header, not a row.
   bool header = false;
+  // A comma is the decimal point (--decimal-comma), never a separator.
+  bool decimalComma = false;
   // The axes whose fields are points in time (--time), by axisIndex, and the
   // local zone a time without one is read in; no zone function reads UTC.
   std::array<bool, 2> timeAxes{};

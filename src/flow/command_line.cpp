@@ -12,7 +12,7 @@ namespace hiscat {
 
 namespace {
 
-enum class OptionId { Plot, X, Y, Columns, Delimiter, Header, Rows, Time, Help, Version };
+enum class OptionId { Plot, X, Y, Columns, Delimiter, Header, Rows, Time, DecimalComma, Help, Version };
 
 struct OptionInfo {
   OptionId id;
@@ -21,7 +21,7 @@ struct OptionInfo {
   bool takesValue;
 };
 
-constexpr std::array<OptionInfo, 10> Options{{
+constexpr std::array<OptionInfo, 11> Options{{
     {OptionId::Plot, 'p', "plot", true},
     {OptionId::X, 'x', "x", true},
     {OptionId::Y, 'y', "y", true},
@@ -30,6 +30,7 @@ constexpr std::array<OptionInfo, 10> Options{{
     {OptionId::Header, 'H', "header", false},
     {OptionId::Rows, 'n', "rows", true},
     {OptionId::Time, 'T', "time", true},
+    {OptionId::DecimalComma, '\0', "decimal-comma", false},
     {OptionId::Help, 'h', "help", false},
     {OptionId::Version, '\0', "version", false},
 }};
@@ -140,6 +141,7 @@ class Parser {
           line.reading.timeAxes[axisIndex(axis)] = value.find(axisLetter(axis)) != std::string_view::npos;
         }
         return;
+      case OptionId::DecimalComma: line.reading.decimalComma = true; return;
       case OptionId::Help: line.help = true; return;
       case OptionId::Version: line.version = true; return;
     }
@@ -279,6 +281,8 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
     parser.fail(line.columnsOptionText + ": a scatter plot reads two columns (--columns=N,M)");
   } else if (line.reading.delimiter && !line.reading.byColumns()) {
     parser.fail("--delimiter separates the columns of --columns, which is not given");
+  } else if (line.reading.decimalComma && line.reading.delimiter == ',') {
+    parser.fail("--delimiter=,: with --decimal-comma the comma is the decimal point, no separator");
   } else if (line.plotKind == PlotKind::Histogram && line.reading.timeAxes[axisIndex(Axis::Y)]) {
     parser.fail(line.timeOptionText + ": a histogram has no y axis");
   }
