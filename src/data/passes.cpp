@@ -17,10 +17,11 @@ namespace {
 // ---- What the passes share --------------------------------------------------
 
 // With -H the first line is no row: it is passed over, however long.
-void skipHeader(Tokenizer& in, const ReadOptions& options, ReadPlace& place) {
+void skipHeader(Tokenizer& in, const ReadOptions& options, NoteRecorder& notes) {
   if (!options.header || in.atEnd()) return;
-  place.line = in.line();
+  notes.place().line = in.line();
   in.skipLine();
+  notes.headerRead();
 }
 
 // A blank line ends the rows: its text is kept, then a look on finds where
@@ -203,7 +204,7 @@ void countRows(Tokenizer& in, DataSet& data, std::string& lineText, NoteRecorder
   data.overLimit = 0;
   ReadPlace& place = notes.place();
   place = ReadPlace{.countingPass = true};
-  skipHeader(in, options, place);
+  skipHeader(in, options, notes);
   std::string_view last;
   for (;;) {
     const int lineNumber = in.line();
@@ -270,7 +271,7 @@ void readColumns(Tokenizer& in, DataSet& data, std::string& lineText, PlotKind k
   ColumnFields fields;
   ReadPlace& place = notes.place();
   place = ReadPlace{.countingPass = true};
-  skipHeader(in, options, place);
+  skipHeader(in, options, notes);
   std::string_view last;
   for (;;) {
     const int lineNumber = in.line();
