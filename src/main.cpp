@@ -20,6 +20,7 @@
 #include "posix/error_stream.hpp"
 #include "posix/local_zone.hpp"
 #include "posix/maths_library.hpp"
+#include "posix/memory_budget.hpp"
 #include "posix/posix_file.hpp"
 #include "posix/posix_terminal.hpp"
 #include "posix/standard_descriptors.hpp"
@@ -141,11 +142,9 @@ int main(int argc, char** argv) {
   hiscat::PosixTerminal& terminal = *backEnd;
   hiscat::Console console(terminal);
   hiscat::PosixFileOpener diskFiles(utf8Names);
-  const std::size_t linesRead = commandLine.reading.rowLimit == hiscat::ReadOptions::AllRows
-                                    ? hiscat::ReadOptions::AllRows
-                                    : commandLine.reading.rowLimit + (commandLine.reading.header ? 1 : 0);
+  commandLine.reading.memoryBudget = hiscat::memoryBudget();
   BreakableDataWait dataWait(terminal, console);
-  hiscat::StandardInputOpener pipedFiles(diskFiles, InputFd, linesRead, &dataWait);
+  hiscat::StandardInputOpener pipedFiles(diskFiles, InputFd, commandLine.reading, &dataWait);
   hiscat::FileOpener& files = dataOnInput ? static_cast<hiscat::FileOpener&>(pipedFiles) : diskFiles;
   try {
     commandLine.tail = tail;

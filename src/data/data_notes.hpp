@@ -52,6 +52,8 @@ struct DataNotes {
   // Line 1 holds no number at all and was read as a row: its fields' notes
   // say it may be a header.
   bool headerLike = false;
+  // With -H, a first line was there and read past as the header.
+  bool headerRead = false;
 
   void add(DataNote note) {
     ++count;

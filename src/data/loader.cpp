@@ -1,528 +1,18 @@
 #include "data/loader.hpp"
 
-#include <cstddef>
 #include <memory>
-#include <optional>
-#include <span>
 #include <string>
-#include <string_view>
 #include <utility>
 
 #include "base/failure.hpp"
-#include "base/number_text.hpp"
-#include "base/time_text.hpp"
-#include "data/data_reader.hpp"
+#include "data/exact_values.hpp"
+#include "data/note_recorder.hpp"
+#include "data/passes.hpp"
+#include "data/tokenizer.hpp"
 
 namespace hiscat {
 
 namespace {
-
-// The notes on the fields of the value pass, line by line.
-class FieldTally {
- public:
-  FieldTally(DataNotes* notes, int fieldsPerRow) : notes_(notes), fieldsPerRow_(fieldsPerRow) {}
-
-  // Before each field, with the line it starts on.
-  void startField(int line) {
-    if (line != line_) {
-      closeLine();
-      line_ = line;
-      fields_ = 0;
-    }
-    ++fields_;
-    if (notes_ != nullptr) {
-      notes_->reading.line = line_;
-      notes_->reading.field = fields_;
-      notes_->reading.text.clear();
-    }
-  }
-  // The same for `lines` lines from firstLine on, the rest of each read
-  // whole as `fields` fields that hold a number and nothing after it.
-  void plainLinesRead(int firstLine, int lines, int fields) {
-    for (int k = 0; k < fields; ++k) startField(firstLine);
-    if (notes_ != nullptr) notes_->reading.numbersRead += lines * fields;
-    if (lines == 1) return;
-    closeLine();
-    line_ = firstLine + lines - 1;
-    fields_ = fields;
-    if (notes_ != nullptr) {
-      notes_->reading.line = line_;
-      notes_->reading.field = fields;
-    }
-  }
-  // The text of the field whose number failed.
-  void fieldText(std::string_view text) {
-    if (notes_ != nullptr) notes_->reading.text.assign(text);
-  }
-  void fieldRead(const NumberFindings& findings, std::string_view text) {
-    if (notes_ == nullptr) return;
-    // An empty field (a blank line's, one between two commas) is no number
-    // the file holds, though it reads as 0.
-    if (!text.empty()) ++notes_->reading.numbersRead;
-    if (!findings.digits) {
-      const bool header = line_ == 1 && notes_->headerLike;
-      notes_->add({header ? DataNote::Kind::HeaderReadAsZero : DataNote::Kind::NoNumber, line_, 0, std::string(text)});
-    } else if (findings.textAfter) {
-      notes_->add({DataNote::Kind::TextAfterNumber, line_, 0, std::string(text)});
-    }
-  }
-  // After the last field: the last line was read whole if the reader has
-  // left it; otherwise it is noted only when more fields follow on it. A
-  // counted row that no field came from is noted as not read.
-  void finish(DataReader& in, int rowCount) {
-    if (notes_ == nullptr || line_ == 0) return;
-    int firstUnread = line_ + 1;
-    if (in.line() != line_) {
-      closeLine();
-      firstUnread = in.line();
-    } else if (in.moreOnLine()) {
-      notes_->add({DataNote::Kind::FieldsLeftOnLine, line_, fields_});
-    }
-    // The rows are the lines from the first on.
-    if (firstUnread <= rowCount) notes_->add({DataNote::Kind::RowsNotReached, firstUnread, rowCount});
-  }
-  // The line the last field was read from; 0 before the first.
-  int lastLine() const { return line_; }
-
- private:
-  void closeLine() {
-    if (notes_ != nullptr && line_ != 0 && fields_ != fieldsPerRow_) {
-      notes_->add({DataNote::Kind::FieldsOnLine, line_, fields_});
-    }
-  }
-
-  DataNotes* notes_;
-  int fieldsPerRow_;
-  int line_ = 0;
-  int fields_ = 0;
-};
-
-// The value pass reads as many numbers as the rows need, wherever they
-// stand, so it can read on past where the counting pass stopped (a scatter
-// plot of one number a line): its note that those lines were not read is
-// then withdrawn.
-void withdrawUnreadRowsNote(DataNotes& notes, int lastLineRead) {
-  for (auto note = notes.kept.begin(); note != notes.kept.end(); ++note) {
-    const bool unread = note->kind == DataNote::Kind::RowsAfterBlankLine || note->kind == DataNote::Kind::RowsPastLimit;
-    if (unread && note->line <= lastLineRead) {
-      notes.kept.erase(note);
-      --notes.count;
-      return;
-    }
-  }
-}
-
-// The exact decimal value of a field's number, as digits and a power of
-// ten, for telling values apart that round to one single: "1.50" and
-// "15E-1" both give "15e-1". What follows the number is ignored.
-std::string exactNumber(std::string_view text) {
-  std::size_t at = text.find_first_not_of(" \t");
-  if (at == std::string_view::npos) return "0";
-  std::string sign;
-  if (text[at] == '-' || text[at] == '+') sign = text[at++] == '-' ? "-" : "";
-  std::string digits;
-  long exponent = 0;
-  const auto digitAt = [&](std::size_t k) { return k < text.size() && text[k] >= '0' && text[k] <= '9'; };
-  if (at + 1 < text.size() && text[at] == '&') {
-    const int base = text[at + 1] == 'H' || text[at + 1] == 'h' ? 16 : 8;
-    unsigned long long value = 0;
-    for (at += 2; at < text.size(); ++at) {
-      const char c = text[at];
-      const int digit = c >= '0' && c <= '9'   ? c - '0'
-                        : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                        : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                                               : 99;
-      if (digit >= base) break;
-      value = value * static_cast<unsigned long long>(base) + static_cast<unsigned long long>(digit);
-    }
-    digits = std::to_string(value);
-  } else {
-    for (bool point = false; at < text.size(); ++at) {
-      if (text[at] == '.' && !point) {
-        point = true;
-      } else if (digitAt(at)) {
-        digits += text[at];
-        exponent -= point ? 1 : 0;
-      } else {
-        break;
-      }
-    }
-    if (at < text.size() && std::string_view("EeDd").find(text[at]) != std::string_view::npos) {
-      std::size_t k = at + 1;
-      const bool negative = k < text.size() && text[k] == '-';
-      if (k < text.size() && (text[k] == '-' || text[k] == '+')) ++k;
-      long power = 0;
-      for (; digitAt(k) && power < 100000; ++k) power = power * 10 + (text[k] - '0');
-      exponent += negative ? -power : power;
-    }
-  }
-  const std::size_t first = digits.find_first_not_of('0');
-  if (first == std::string::npos) return "0";
-  const std::size_t last = digits.find_last_not_of('0');
-  exponent += static_cast<long>(digits.size() - 1 - last);
-  return sign + digits.substr(first, last - first + 1) + 'e' + std::to_string(exponent);
-}
-
-// Whether the values stored on each axis differ in the file: a second look
-// at the fields, taken only where a column's values all round alike.
-class ExactValues {
- public:
-  void see(int k, std::string_view text) {
-    const auto index = static_cast<std::size_t>(k);
-    if (differ_[index]) return;
-    std::string exact = exactNumber(text);
-    if (!first_[index]) {
-      first_[index] = std::move(exact);
-    } else if (exact != *first_[index]) {
-      differ_[index] = true;
-    }
-  }
-  bool differ(int k) const { return differ_[static_cast<std::size_t>(k)]; }
-
- private:
-  std::optional<std::string> first_[2];
-  bool differ_[2] = {false, false};
-};
-
-// A field's number, the tally told of it; its startField is the caller's.
-float numberOf(std::string_view text, FieldTally& tally, ExactValues* exact, int k) {
-  NumberFindings findings;
-  float value = 0.0f;
-  // The field's text is kept for the report only when it is needed.
-  try {
-    value = parseFileNumber(text, &findings);
-  } catch (const Failure&) {
-    tally.fieldText(text);
-    throw;
-  }
-  tally.fieldRead(findings, text);
-  if (exact != nullptr) exact->see(k, text);
-  return value;
-}
-
-float readNumber(DataReader& in, FieldTally& tally, ExactValues* exact = nullptr, int k = 0) {
-  tally.startField(in.line());
-  return numberOf(in.nextField(), tally, exact, k);
-}
-
-// Where blanks separate the fields, a date and its time of day after it
-// ("2026-12-23 14:05:10") are one time.
-bool isDateAlone(std::string_view text) {
-  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
-  for (const std::size_t k : {0, 1, 2, 3, 5, 6, 8, 9}) {
-    if (text[k] < '0' || text[k] > '9') return false;
-  }
-  return true;
-}
-bool startsTimeOfDay(std::string_view text) {
-  return text.size() >= 5 && text[0] >= '0' && text[0] <= '2' && text[1] >= '0' && text[1] <= '9' && text[2] == ':';
-}
-
-// The stream's fields for rows with a time axis, one field held back: a
-// date is read with the field after it on its line when that is a time of
-// day, and that field is otherwise the next one.
-class TimedFields {
- public:
-  explicit TimedFields(DataReader& in) : in_(in) {}
-  int line() const { return held_ ? heldLine_ : in_.line(); }
-  // The next field's text; valid until the next call.
-  std::string_view next() {
-    if (!held_) return in_.nextField();
-    held_ = false;
-    current_.swap(heldText_);
-    return current_;
-  }
-  std::string_view nextTime() {
-    const int line = this->line();
-    const std::string_view text = next();
-    if (!isDateAlone(text) || !in_.moreOnLine()) return text;
-    if (text.data() != current_.data()) current_.assign(text);
-    const std::string_view after = in_.nextField();
-    if (startsTimeOfDay(after)) {
-      current_ += 'T';
-      current_ += after;
-    } else {
-      heldText_.assign(after);
-      heldLine_ = line;
-      held_ = true;
-    }
-    return current_;
-  }
-
- private:
-  DataReader& in_;
-  std::string current_;
-  std::string heldText_;
-  int heldLine_ = 0;
-  bool held_ = false;
-};
-
-// The rows a run may keep, and whether running past them is an error: with
-// every row asked for, it is more than a run can hold.
-struct RowLimit {
-  int rows;
-  bool all;
-};
-
-RowLimit rowLimitOf(const ReadOptions& options) {
-  if (options.rowLimit >= static_cast<std::size_t>(MostRowsHeld)) return {MostRowsHeld, true};
-  return {static_cast<int>(options.rowLimit), false};
-}
-
-// A row past the limit: noted and not kept, or more than a run can hold.
-void stopAtLimit(const RowLimit& limit, DataSet& data, int lineNumber, DataNotes* notes) {
-  if (limit.all) raiseFailure(FailureNumber::OutOfMemory);
-  data.overLimit = 1;
-  if (notes != nullptr) notes->add({DataNote::Kind::RowsPastLimit, lineNumber, limit.rows});
-}
-
-// ---- Column mode ------------------------------------------------------------
-
-constexpr char Quote = '"';
-
-bool isBlankByte(char c) { return c == ' ' || c == '\t'; }
-bool isMarkSeparator(char c) { return c == ',' || c == ';'; }
-
-// The fields of one line, in order. Without a delimiter they are separated
-// by a run of blanks and tabs, or by one comma or one semicolon with blanks
-// around it, so "a,,b" holds an empty second field; blanks that start the
-// line separate nothing, a comma or semicolon there ends an empty first
-// field. With a delimiter every delimiter separates two fields. A field in
-// double quotes loses them, a doubled quote inside standing for one, and a
-// separator inside them separates nothing.
-class LineFields {
- public:
-  LineFields(std::string_view line, std::optional<char> delimiter) : line_(line), delimiter_(delimiter) {
-    skipBlanks();
-    more_ = position_ < line_.size();
-  }
-
-  // The next field, or nullopt past the last. The view lies in the line or
-  // in scratch, and stays valid while both do.
-  std::optional<std::string_view> next(std::string& scratch) {
-    if (!more_) return std::nullopt;
-    std::string_view field;
-    if (position_ < line_.size() && line_[position_] == Quote) {
-      field = quotedField(scratch);
-    } else {
-      const std::size_t start = position_;
-      while (position_ < line_.size() && !breaks(line_[position_])) ++position_;
-      field = line_.substr(start, position_ - start);
-    }
-    takeSeparator();
-    return field;
-  }
-
- private:
-  bool breaks(char c) const { return delimiter_ ? c == *delimiter_ : isBlankByte(c) || isMarkSeparator(c); }
-  bool blanksSeparate() const { return !delimiter_ || isBlankByte(*delimiter_); }
-  void skipBlanks() {
-    if (delimiter_ && isBlankByte(*delimiter_)) return;
-    while (position_ < line_.size() && isBlankByte(line_[position_])) ++position_;
-  }
-
-  // From the opening quote to the closing one; what follows it up to the
-  // separator is dropped.
-  std::string_view quotedField(std::string& scratch) {
-    const std::size_t start = ++position_;
-    std::size_t close = line_.find(Quote, start);
-    std::string_view field;
-    if (close == std::string_view::npos || close + 1 >= line_.size() || line_[close + 1] != Quote) {
-      field = line_.substr(start, (close == std::string_view::npos ? line_.size() : close) - start);
-    } else {
-      scratch.clear();
-      for (close = start; close < line_.size(); ++close) {
-        if (line_[close] == Quote) {
-          if (close + 1 < line_.size() && line_[close + 1] == Quote) {
-            ++close;
-          } else {
-            break;
-          }
-        }
-        scratch += line_[close];
-      }
-      field = scratch;
-    }
-    position_ = close == std::string_view::npos ? line_.size() : close + 1;
-    while (position_ < line_.size() && !breaks(line_[position_])) ++position_;
-    return field;
-  }
-
-  // The separator after a field; whether a field follows it.
-  void takeSeparator() {
-    if (delimiter_) {
-      more_ = position_ < line_.size();
-      if (more_) ++position_;
-      skipBlanks();
-      return;
-    }
-    const std::size_t before = position_;
-    skipBlanks();
-    if (position_ < line_.size() && isMarkSeparator(line_[position_])) {
-      ++position_;
-      skipBlanks();
-      more_ = true;
-      return;
-    }
-    more_ = position_ < line_.size() && position_ != before && blanksSeparate();
-  }
-
-  std::string_view line_;
-  std::optional<char> delimiter_;
-  std::size_t position_ = 0;
-  bool more_ = false;
-};
-
-// Field n of the line, counted from 1; nullopt when it has fewer.
-std::optional<std::string_view> fieldOf(std::string_view line, int n, std::optional<char> delimiter,
-                                        std::string& scratch) {
-  LineFields fields(line, delimiter);
-  std::optional<std::string_view> field;
-  for (int k = 1; k <= n; ++k) {
-    field = fields.next(scratch);
-    if (!field) return std::nullopt;
-  }
-  return field;
-}
-
-// Field n as a time: where blanks separate the fields, a date alone takes
-// the time of day in the field after it. The view lies in the line or in
-// scratch.
-std::string_view timeField(std::string_view field, std::string_view line, int n, std::optional<char> delimiter,
-                           std::string& scratch) {
-  if (!isDateAlone(field) || (delimiter && *delimiter != ' ' && *delimiter != '\t')) return field;
-  std::string after;
-  const std::optional<std::string_view> next = fieldOf(line, n + 1, delimiter, after);
-  if (!next || !startsTimeOfDay(*next)) return field;
-  std::string joined(field);
-  joined += 'T';
-  joined += *next;
-  scratch = std::move(joined);
-  return scratch;
-}
-
-// Whether any field of the line, cut by the default separators, holds a
-// number: a line of none may be a header.
-bool lineHoldsNumber(std::string_view line) {
-  LineFields fields(line, std::nullopt);
-  std::string scratch;
-  while (const std::optional<std::string_view> field = fields.next(scratch)) {
-    NumberFindings findings;
-    try {
-      parseNumber(*field, NumberRules::File, &findings);
-    } catch (const Failure&) {
-      return true;  // too large or of the wrong type, but a number
-    }
-    if (findings.digits) return true;
-  }
-  return false;
-}
-
-// The lines left out of the rows: one note for each reason, at the first
-// line it met, that counts every line it left out.
-class LeftOutLines {
- public:
-  explicit LeftOutLines(DataNotes* notes) : notes_(notes) {}
-
-  void noField(int line, int field) { leaveOut(noField_, {DataNote::Kind::NoField, line, field}); }
-  void noNumber(int line, int field, std::string_view text) {
-    leaveOut(noNumber_, {DataNote::Kind::FieldWithoutNumber, line, field, std::string(text)});
-  }
-  void noTime(int line, std::string_view text) {
-    leaveOut(noTime_, {DataNote::Kind::FieldNotTime, line, 0, std::string(text)});
-  }
-
- private:
-  struct Reason {
-    int lines = 0;
-    std::size_t kept = 0;  // the note's place in notes.kept, + 1; 0 when not kept
-  };
-
-  void leaveOut(Reason& reason, DataNote note) {
-    if (notes_ == nullptr) return;
-    ++reason.lines;
-    if (reason.lines == 1) {
-      note.lines = 1;
-      const std::size_t before = notes_->kept.size();
-      notes_->add(std::move(note));
-      if (notes_->kept.size() > before) reason.kept = notes_->kept.size();
-    } else if (reason.kept > 0) {
-      notes_->kept[reason.kept - 1].lines = reason.lines;
-    }
-  }
-
-  DataNotes* notes_;
-  Reason noField_;
-  Reason noNumber_;
-  Reason noTime_;
-};
-
-// The fields of a time axis: each read in full precision and kept as seconds
-// after the first time kept, so that times a millisecond apart stay apart
-// whatever their distance from 1970; once every row is in, as seconds after
-// the earliest.
-class TimeColumn {
- public:
-  TimeColumn(bool on, ZoneOffsetAt zone) : on_(on), zone_(zone) {}
-  bool on() const { return on_; }
-  std::optional<TimePoint> parse(std::string_view text) { return parseTimeText(text, zone_); }
-  // The value a kept row holds for the time.
-  float keep(const TimePoint& time) {
-    if (!range_) {
-      first_ = time;
-      range_ = TimeRange{time, time};
-    } else if (isBefore(time, range_->earliest)) {
-      range_->earliest = time;
-    } else if (isBefore(range_->latest, time)) {
-      range_->latest = time;
-    }
-    return static_cast<float>(secondsBetween(first_, time));
-  }
-  // Rounding keeps the order, so no value falls below the earliest's.
-  void finish(Column& column, int count, std::optional<TimeRange>& range) const {
-    if (!on_) return;
-    range = range_;
-    if (!range_) return;
-    const auto shift = static_cast<float>(secondsBetween(first_, range_->earliest));
-    column.forEachStretch(count, [&](std::span<float> values) {
-      for (float& value : values) value -= shift;
-    });
-  }
-
- private:
-  bool on_;
-  TimeCache zone_;
-  TimePoint first_;
-  std::optional<TimeRange> range_;
-};
-
-struct TimeColumns {
-  TimeColumn x;
-  TimeColumn y;
-  TimeColumns(const ReadOptions& options, PlotKind kind)
-      : x(options.timeAxes[0], options.localZone),
-        y(options.timeAxes[1] && plotKindInfo(kind).columnsPerRow > 1, options.localZone) {}
-  TimeColumn& operator[](int k) { return k == 0 ? x : y; }
-  bool any() const { return x.on() || y.on(); }
-  void finish(DataSet& data) const {
-    x.finish(data.xColumn, data.rowCount, data.times[0]);
-    y.finish(data.yColumn, data.rowCount, data.times[1]);
-  }
-};
-
-// One field's number; nullopt when the field holds none. Notes text after it.
-std::optional<float> columnValue(std::string_view text, int field, DataNotes* notes, NumberFindings& findings) {
-  if (notes != nullptr) {
-    notes->reading.countingPass = false;
-    notes->reading.field = field;
-    notes->reading.text.assign(text);
-  }
-  findings = NumberFindings{};
-  const std::optional<float> value = parseNumber(text, NumberRules::File, &findings);
-  if (!value) raiseFailure(FailureNumber::TypeMismatch);
-  if (!findings.digits) return std::nullopt;
-  return value;
-}
 
 // The columns given must be the columns the plot kind reads.
 void checkColumnsFit(const ReadOptions& options, PlotKind kind) {
@@ -541,240 +31,43 @@ void checkColumnsFit(const ReadOptions& options, PlotKind kind) {
   raiseFailure(FailureNumber::IllegalFunctionCall, std::move(words));
 }
 
-// With -H the first line is no row: it is read past, and given back so that
-// a file of the header alone still has its line. A note made meanwhile names it.
-std::optional<std::string_view> skipHeader(DataReader& in, const ReadOptions& options, DataNotes* notes) {
-  if (!options.header || in.atEnd()) return std::nullopt;
-  if (notes != nullptr) notes->reading.line = in.line();
-  return in.nextLine();
-}
-
-// The value pass's rows with a time axis: a row whose time field holds no
-// time is left out, noted once with the rows left out so.
-void readTimedRows(DataReader& in, DataSet& data, bool pairs, TimeColumns& times, FieldTally& tally, DataNotes* notes,
-                   ExactValues* exact) {
-  LeftOutLines leftOut(notes);
-  TimedFields fields(in);
-  int kept = 0;
-  for (int slot = 1; slot <= data.rowCount; ++slot) {
-    float values[2] = {0.0f, 0.0f};
-    std::optional<TimePoint> points[2];
-    bool keep = true;
-    for (int k = 0; k < (pairs ? 2 : 1); ++k) {
-      const int line = fields.line();
-      tally.startField(line);
-      if (!times[k].on()) {
-        values[k] = numberOf(fields.next(), tally, exact, k);
-        continue;
-      }
-      const std::string_view text = fields.nextTime();
-      points[k] = times[k].parse(text);
-      if (!points[k]) {
-        if (keep) leftOut.noTime(line, text);
-        keep = false;
-      } else if (notes != nullptr) {
-        ++notes->reading.numbersRead;
-      }
-    }
-    if (!keep) continue;
-    ++kept;
-    for (int k = 0; k < (pairs ? 2 : 1); ++k) {
-      if (points[k]) values[k] = times[k].keep(*points[k]);
-    }
-    data.xColumn[kept] = values[0];
-    if (pairs) data.yColumn[kept] = values[1];
+// A source that can hold no more (standard input keeping its bytes within
+// the budget): said with the rows read so far.
+template <typename Pass>
+void withinMemory(const DataSet& data, const RowLimit& limit, Pass pass) {
+  try {
+    pass();
+  } catch (const Failure& failure) {
+    if (failure.number() != FailureNumber::OutOfMemory || !failure.detail().empty()) throw;
+    RowLimit reached = limit;
+    reached.rows = data.rowCount;
+    reached.past = RowLimit::Past::Memory;
+    raiseRowsFill(reached);
   }
-  data.rowCount = kept;
-  times.finish(data);
 }
 
-void readValuesSeen(ByteSource& file, DataSet& data, PlotKind kind, DataNotes* notes, const ReadOptions& options,
-                    ExactValues* exact);
-void readColumnsSeen(ByteSource& file, DataSet& data, std::string& lineText, PlotKind kind, const ReadOptions& options,
-                     DataNotes* notes, ExactValues* exact);
-
-}  // namespace
-
-void countRows(ByteSource& file, DataSet& data, std::string& lineText, DataNotes* notes, const ReadOptions& options) {
-  DataReader in(file);
-  data.rowCount = 0;
-  data.overLimit = 0;
-  const RowLimit limit = rowLimitOf(options);
-  std::optional<std::string_view> line;
-  if (notes != nullptr) notes->reading = ReadPlace{.countingPass = true};
-  line = skipHeader(in, options, notes);
-  for (int lineNumber = in.line(); !in.atEnd(); lineNumber = in.line()) {
-    if (notes != nullptr) notes->reading.line = lineNumber;
-    line = in.nextLine();
-    if (DataReader::isBlankLine(*line)) {
-      // Kept before looking on, which may leave the block the line is in.
-      lineText.assign(*line);
-      line.reset();
-      if (notes != nullptr) {
-        if (const std::optional<int> next = in.lineOfNextRow()) {
-          notes->add({DataNote::Kind::RowsAfterBlankLine, *next, lineNumber});
-        } else if (!in.atEnd()) {
-          // More blanks than the look goes over, and data after them: not
-          // read from where the look stopped.
-          notes->add({DataNote::Kind::RowsAfterBlankLine, in.line(), lineNumber});
-        }
-      }
-      break;
-    }
-    if (lineNumber == 1 && notes != nullptr) notes->headerLike = !lineHoldsNumber(*line);
-    if (data.rowCount == limit.rows) {
-      stopAtLimit(limit, data, lineNumber, notes);
-      break;
-    }
-    ++data.rowCount;
-    // Most rows need no look of their own; the first line was looked at above.
-    while (data.rowCount < limit.rows && in.nextPlainRow()) ++data.rowCount;
-  }
-  if (line) lineText.assign(*line);
-}
-
-void readValues(ByteSource& file, DataSet& data, PlotKind kind, DataNotes* notes, const ReadOptions& options) {
-  readValuesSeen(file, data, kind, notes, options, nullptr);
-}
-
-void readColumns(ByteSource& file, DataSet& data, std::string& lineText, PlotKind kind, const ReadOptions& options,
-                 DataNotes* notes) {
-  readColumnsSeen(file, data, lineText, kind, options, notes, nullptr);
-}
-
-namespace {
-
-// The value pass; with exact, every value is read by its text and seen.
-void readValuesSeen(ByteSource& file, DataSet& data, PlotKind kind, DataNotes* notes, const ReadOptions& options,
-                    ExactValues* exact) {
-  DataReader in(file);
-  FieldTally tally(notes, plotKindInfo(kind).columnsPerRow);
-  const int count = data.rowCount;
-  const bool pairs = plotKindInfo(kind).columnsPerRow > 1;
-  data.xColumn.grow(count);
-  if (pairs) data.yColumn.grow(count);
-  if (notes != nullptr) notes->reading = ReadPlace{};
-  skipHeader(in, options, nullptr);
-  TimeColumns times(options, kind);
-  if (times.any()) {
-    readTimedRows(in, data, pairs, times, tally, notes, exact);
-    tally.finish(in, count);
-    if (notes != nullptr) withdrawUnreadRowsNote(*notes, tally.lastLine());
-    return;
-  }
-  int row = 1;
-  while (row <= count) {
-    // Rows that are the rest of a line of plain numbers, the common file,
-    // are taken a line at a time: the line's fields are the row's.
-    const int firstLine = in.line();
-    const int firstRow = row;
-    float x = 0.0f;
-    float y = 0.0f;
-    if (exact != nullptr) {
-    } else if (pairs) {
-      for (; row <= count && in.nextPlainPair(x, y); ++row) {
-        data.xColumn[row] = x;
-        data.yColumn[row] = y;
-      }
+// The passes, each with the file open only while it reads.
+void readPasses(RunState& state, PlotKind kind, FileOpener& files, NoteRecorder& notes, const RowLimit& limit) {
+  const ReadOptions& options = state.reading;
+  withinMemory(state.data, limit, [&] {
+    const std::unique_ptr<ByteSource> file = files.open(state.fileName);
+    Tokenizer in(*file);
+    if (options.byColumns()) {
+      readColumns(in, state.data, state.lineText, kind, options, notes, limit);
     } else {
-      for (; row <= count && in.nextPlainNumber(x); ++row) data.xColumn[row] = x;
+      countRows(in, state.data, state.lineText, notes, options, limit);
     }
-    if (row != firstRow) tally.plainLinesRead(firstLine, row - firstRow, pairs ? 2 : 1);
-    if (row > count) break;
-    data.xColumn[row] = readNumber(in, tally, exact, 0);
-    if (pairs) data.yColumn[row] = readNumber(in, tally, exact, 1);
-    ++row;
+  });
+  if (options.readsTwice()) {
+    withinMemory(state.data, limit, [&] {
+      const std::unique_ptr<ByteSource> file = files.open(state.fileName);
+      Tokenizer in(*file);
+      readValues(in, state.data, kind, notes, options);
+    });
   }
-  tally.finish(in, count);
-  if (notes != nullptr) withdrawUnreadRowsNote(*notes, tally.lastLine());
 }
 
-void readColumnsSeen(ByteSource& file, DataSet& data, std::string& lineText, PlotKind kind, const ReadOptions& options,
-                     DataNotes* notes, ExactValues* exact) {
-  DataReader in(file);
-  data.rowCount = 0;
-  data.overLimit = 0;
-  const bool pairs = plotKindInfo(kind).columnsPerRow > 1;
-  const RowLimit limit = rowLimitOf(options);
-  LeftOutLines leftOut(notes);
-  TimeColumns times(options, kind);
-  std::string xScratch;
-  std::string yScratch;
-  std::optional<std::string_view> line;
-  if (notes != nullptr) notes->reading = ReadPlace{.countingPass = true};
-  line = skipHeader(in, options, notes);
-  for (int lineNumber = in.line(); !in.atEnd(); lineNumber = in.line()) {
-    if (notes != nullptr) {
-      notes->reading.countingPass = true;
-      notes->reading.line = lineNumber;
-      notes->reading.field = 0;
-      notes->reading.text.clear();
-    }
-    line = in.nextLine();
-    if (DataReader::isBlankLine(*line)) {
-      lineText.assign(*line);
-      line.reset();
-      if (notes != nullptr) {
-        if (const std::optional<int> next = in.lineOfNextRow()) {
-          notes->add({DataNote::Kind::RowsAfterBlankLine, *next, lineNumber});
-        }
-      }
-      break;
-    }
-    // A first line of no number at all is left out as a header would be.
-    if (lineNumber == 1 && !lineHoldsNumber(*line)) {
-      if (notes != nullptr) notes->add({DataNote::Kind::HeaderLeftOut, 1, 0, std::string(*line)});
-      continue;
-    }
-    std::string_view texts[2];
-    float values[2] = {0.0f, 0.0f};
-    NumberFindings found[2];
-    std::optional<TimePoint> points[2];
-    const int fields[2] = {options.xField, options.yField};
-    bool keep = true;
-    for (int k = 0; keep && k < (pairs ? 2 : 1); ++k) {
-      std::string& scratch = k == 0 ? xScratch : yScratch;
-      const std::optional<std::string_view> text = fieldOf(*line, fields[k], options.delimiter, scratch);
-      if (!text) {
-        leftOut.noField(lineNumber, fields[k]);
-        keep = false;
-      } else if (times[k].on()) {
-        points[k] = times[k].parse(timeField(*text, *line, fields[k], options.delimiter, scratch));
-        if (!points[k]) leftOut.noTime(lineNumber, *text);
-        keep = points[k].has_value();
-      } else if (const std::optional<float> value = columnValue(*text, fields[k], notes, found[k])) {
-        texts[k] = *text;
-        values[k] = *value;
-      } else {
-        leftOut.noNumber(lineNumber, fields[k], *text);
-        keep = false;
-      }
-    }
-    if (!keep) continue;
-    if (data.rowCount == limit.rows) {
-      stopAtLimit(limit, data, lineNumber, notes);
-      break;
-    }
-    const int row = ++data.rowCount;
-    for (int k = 0; k < (pairs ? 2 : 1); ++k) {
-      if (points[k]) values[k] = times[k].keep(*points[k]);
-    }
-    data.xColumn.grow(row);
-    data.xColumn[row] = values[0];
-    if (pairs) {
-      data.yColumn.grow(row);
-      data.yColumn[row] = values[1];
-    }
-    for (int k = 0; exact != nullptr && k < (pairs ? 2 : 1); ++k) exact->see(k, texts[k]);
-    for (int k = 0; notes != nullptr && k < (pairs ? 2 : 1); ++k) {
-      if (found[k].textAfter) notes->add({DataNote::Kind::TextAfterNumber, lineNumber, 0, std::string(texts[k])});
-    }
-  }
-  if (line) lineText.assign(*line);
-  times.finish(data);
-}
-
-// Where a column's values all round to one single, whether they differ in
+// Where a stream's values all round to one single, whether they differ in
 // the file: the file is read again, each value by its text.
 void lookForRoundedAlike(RunState& state, PlotKind kind, FileOpener& files) {
   DataSet& data = state.data;
@@ -783,25 +76,26 @@ void lookForRoundedAlike(RunState& state, PlotKind kind, FileOpener& files) {
     const ValueRange& range = axis == Axis::X ? state.rawX : state.rawY;
     alike = alike || (range.min == range.max && !timeRangeOf(data, axis));
   }
-  if (!alike || data.rowCount < 2) return;
+  // A table's pass has told already.
+  if (!alike || data.rowCount < 2 || state.reading.byColumns()) return;
   ExactValues exact;
   DataSet again;
   std::string lineText;
   const ReadOptions& options = state.reading;
+  NoteRecorder none(nullptr);
+  const RowLimit limit = rowLimitOf(options, kind);
   try {
-    if (options.byColumns()) {
+    {
       const std::unique_ptr<ByteSource> file = files.open(state.fileName);
-      readColumnsSeen(*file, again, lineText, kind, options, nullptr, &exact);
-    } else {
-      {
-        const std::unique_ptr<ByteSource> file = files.open(state.fileName);
-        countRows(*file, again, lineText, nullptr, options);
-      }
-      const std::unique_ptr<ByteSource> file = files.open(state.fileName);
-      readValuesSeen(*file, again, kind, nullptr, options, &exact);
+      Tokenizer in(*file);
+      countRows(in, again, lineText, none, options, limit);
     }
+    const std::unique_ptr<ByteSource> file = files.open(state.fileName);
+    Tokenizer in(*file);
+    readValues(in, again, kind, none, options, &exact);
   } catch (const Failure&) {
-    // A file changed since: the values are told as they were read.
+    // A file changed since, or standard input read once: the values are
+    // told as they were read.
     return;
   }
   for (const Axis axis : axesOf(kind)) {
@@ -811,24 +105,42 @@ void lookForRoundedAlike(RunState& state, PlotKind kind, FileOpener& files) {
 
 }  // namespace
 
+void countRows(ByteSource& file, DataSet& data, std::string& lineText, DataNotes* notes, const ReadOptions& options) {
+  Tokenizer in(file);
+  NoteRecorder recorder(notes);
+  countRows(in, data, lineText, recorder, options, rowLimitOf(options, PlotKind::Histogram));
+  recorder.finish();
+}
+
+void readValues(ByteSource& file, DataSet& data, PlotKind kind, DataNotes* notes, const ReadOptions& options) {
+  Tokenizer in(file);
+  NoteRecorder recorder(notes);
+  readValues(in, data, kind, recorder, options);
+  recorder.finish();
+}
+
+void readColumns(ByteSource& file, DataSet& data, std::string& lineText, PlotKind kind, const ReadOptions& options,
+                 DataNotes* notes) {
+  Tokenizer in(file);
+  NoteRecorder recorder(notes);
+  readColumns(in, data, lineText, kind, options, recorder, rowLimitOf(options, kind));
+  recorder.finish();
+}
+
 void loadData(RunState& state, PlotKind kind, FileOpener& files) {
   state.dataNotes = DataNotes{};
   const ReadOptions& options = state.reading;
-  if (options.byColumns()) {
-    checkColumnsFit(options, kind);
-    const std::unique_ptr<ByteSource> file = files.open(state.fileName);
-    readColumns(*file, state.data, state.lineText, kind, options, &state.dataNotes);
-  } else {
-    // Each pass has the file open only while it reads.
-    {
-      const std::unique_ptr<ByteSource> file = files.open(state.fileName);
-      countRows(*file, state.data, state.lineText, &state.dataNotes, options);
-    }
-    {
-      const std::unique_ptr<ByteSource> file = files.open(state.fileName);
-      readValues(*file, state.data, kind, &state.dataNotes, options);
-    }
+  NoteRecorder notes(&state.dataNotes);
+  if (options.byColumns()) checkColumnsFit(options, kind);
+  const RowLimit limit = rowLimitOf(options, kind);
+  // The notes so far are decided at a failure too, with where it stood.
+  try {
+    readPasses(state, kind, files, notes, limit);
+  } catch (...) {
+    notes.finish();
+    throw;
   }
+  notes.finish();
   state.rawX = scanRange(state.data.xColumn, state.data.rowCount);
   if (plotKindInfo(kind).axisCount > 1) state.rawY = scanRange(state.data.yColumn, state.data.rowCount);
   lookForRoundedAlike(state, kind, files);

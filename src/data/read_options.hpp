@@ -32,8 +32,14 @@ struct ReadOptions {
   // local zone a time without one is read in; no zone function reads UTC.
   std::array<bool, 2> timeAxes{};
   ZoneOffsetAt localZone = nullptr;
+  // The memory the rows may take, in bytes: past it the reading ends with a
+  // failure that says how many rows were read.
+  std::size_t memoryBudget = std::numeric_limits<std::size_t>::max();
 
   bool byColumns() const { return xField > 0; }
+  // A stream is read twice, a counting pass and then a value pass; a table
+  // by columns once.
+  bool readsTwice() const { return !byColumns(); }
 };
 
 }  // namespace hiscat

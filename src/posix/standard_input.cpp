@@ -15,7 +15,7 @@
 
 #include "base/failure.hpp"
 #include "base/limits.hpp"
-#include "data/data_set.hpp"
+#include "data/read_options.hpp"
 
 namespace hiscat {
 
@@ -26,18 +26,26 @@ constexpr std::size_t BlockSize = std::size_t{64} * 1024;
 // that stopped them never need more than this a line.
 constexpr std::size_t LongestLine = MaxTextLength + 2;
 
-std::size_t keptLimitFor(std::size_t rows) {
+// The bytes a stream's second pass can need: the counted rows and the line
+// that stopped them (and a header) never need more than the longest line
+// each; never more than the memory the run may use. Nothing for one pass.
+std::size_t keptLimitFor(const ReadOptions& reading) {
+  if (!reading.readsTwice()) return 0;
   constexpr std::size_t Most = std::numeric_limits<std::size_t>::max();
-  if (rows > Most / LongestLine - 1) return Most;
-  return (rows + 1) * LongestLine;
+  std::size_t lines = reading.rowLimit;
+  if (lines != ReadOptions::AllRows) lines += reading.header ? 2 : 1;
+  const std::size_t byLines = lines > Most / LongestLine ? Most : lines * LongestLine;
+  return std::min(byLines, reading.memoryBudget);
 }
 
 }  // namespace
 
 // Every byte read from standard input so far, in order, without the NULs
-// that reading drops anyway: only real data count against the limit.
+// that reading drops anyway (only real data count against the limit); none
+// when no second pass will come.
 struct StandardInputOpener::Kept {
   int fd;
+  bool keeps;  // a second pass will read what was read
   std::size_t keptLimit;
   ReadWait* wait = nullptr;
   bool waitable = false;  // known to be open for reading
@@ -50,8 +58,8 @@ struct StandardInputOpener::Kept {
   // until the next call.
   std::string_view readMore() {
     if (ended) return {};
-    if (bytes.size() >= keptLimit) raiseFailure(FailureNumber::OutOfMemory);
-    const std::size_t room = std::min(BlockSize, keptLimit - bytes.size());
+    if (keeps && bytes.size() >= keptLimit) raiseFailure(FailureNumber::OutOfMemory);
+    const std::size_t room = keeps ? std::min(BlockSize, keptLimit - bytes.size()) : BlockSize;
     // Read apart and appended: growing bytes by a whole block first would
     // zero-fill it on every read, however little a read brings.
     if (!chunk) chunk = std::make_unique_for_overwrite<char[]>(BlockSize);
@@ -60,7 +68,7 @@ struct StandardInputOpener::Kept {
       const ssize_t got = ::read(fd, chunk.get(), room);
       if (got > 0) {
         const std::string_view block(chunk.get(), static_cast<std::size_t>(got));
-        for (std::string_view rest = block; !rest.empty();) {
+        for (std::string_view rest = keeps ? block : std::string_view(); !rest.empty();) {
           const std::size_t nul = rest.find('\0');
           bytes.append(rest.substr(0, nul));
           if (nul == std::string_view::npos) break;
@@ -104,7 +112,7 @@ struct StandardInputOpener::Kept {
 namespace {
 
 // One pass over standard input: the kept bytes first, then new ones, kept
-// too. A new block goes to the pass as it was read (NULs and all: a block of
+// too when a second pass will come. A new block goes to the pass as it was read (NULs and all: a block of
 // NULs alone is still a block), the same bytes to the reader as kept ones.
 class KeptInput final : public ByteSource {
  public:
@@ -140,9 +148,10 @@ int openControllingTerminal() {
   return fd;
 }
 
-StandardInputOpener::StandardInputOpener(FileOpener& files, int inputFd, std::size_t rowLimit, ReadWait* wait)
+StandardInputOpener::StandardInputOpener(FileOpener& files, int inputFd, const ReadOptions& reading, ReadWait* wait)
     : files_(files),
-      kept_(std::make_unique<Kept>(Kept{inputFd, keptLimitFor(rowLimit), wait, false, {}, false, nullptr})) {}
+      kept_(std::make_unique<Kept>(
+          Kept{inputFd, reading.readsTwice(), keptLimitFor(reading), wait, false, {}, false, nullptr})) {}
 
 StandardInputOpener::~StandardInputOpener() = default;
 
