@@ -9,6 +9,8 @@
 #include "base/failure.hpp"
 #include "base/limits.hpp"
 #include "base/number_text.hpp"
+#include "data/decimal_comma.hpp"
+#include "data/table_records.hpp"
 #include "data/time_fields.hpp"
 
 namespace hiscat {
@@ -266,9 +268,9 @@ void raiseRowsFill(const RowLimit& limit) {
                                                " MB); -n N reads fewer");
 }
 
-bool lineHoldsNumber(std::string_view line, std::optional<char> delimiter) {
+bool lineHoldsNumber(std::string_view line, std::optional<char> delimiter, bool commaSeparates) {
   ColumnFields fields;
-  fields.cut(line, delimiter, static_cast<int>(line.size()) + 1);
+  fields.cut(line, delimiter, static_cast<int>(line.size()) + 1, commaSeparates);
   for (int k = 1; k <= fields.count(); ++k) {
     NumberFindings findings;
     try {
@@ -385,29 +387,38 @@ void readColumns(Tokenizer& in, DataSet& data, std::string& lineText, PlotKind k
     for (int k = 0; k < 2; ++k) data.roundedAlike[static_cast<std::size_t>(k)] = seen.differ(k);
     if (reads == 1 && pairs) data.roundedAlike[1] = data.roundedAlike[0];
   };
+  std::string decimalScratch[2];
   ReadPlace& place = notes.place();
   place = ReadPlace{.countingPass = true};
   skipHeader(in, options, notes);
+  TableRecords records(in, options);
   std::string_view last;
   for (;;) {
-    const int lineNumber = in.line();
     place.countingPass = true;
-    place.line = lineNumber;
+    place.line = in.line();
     place.field = 0;
     place.text.clear();
-    const Token line = in.nextLine();
-    if (line.kind == Token::Kind::End) break;
+    const TableRecords::Record line = records.next();
+    if (line.end) break;
+    const int lineNumber = line.line;
+    place.line = lineNumber;
+    const std::optional<char> delimiter = records.delimiter();
     last = line.text;
+    if (line.quoteLeftOpen) notes.lineLeftOut(DataNote::Kind::QuoteNotClosed, lineNumber, 0);
     if (isBlankLine(line.text)) {
       stopAtBlankLine(in, line.text, lineNumber, lineText, notes);
       return finish();
     }
     // A first line of no number at all is left out as a header would be.
-    if (lineNumber == 1 && !lineHoldsNumber(line.text, options.delimiter)) {
+    if (lineNumber == 1 && !lineHoldsNumber(line.text, delimiter, records.commaSeparates())) {
       notes.add({DataNote::Kind::HeaderLeftOut, 1, 0, std::string(line.text)});
       continue;
     }
-    fields.cut(line.text, options.delimiter, std::max(wanted[0], wanted[1]));
+    // A record with a quote is cut whole, for the note on text after one.
+    const bool quoted = line.text.find('"') != std::string_view::npos;
+    fields.cut(line.text, delimiter, quoted ? static_cast<int>(line.text.size()) + 1 : std::max(wanted[0], wanted[1]),
+               records.commaSeparates());
+    if (fields.textAfterQuote()) notes.lineLeftOut(DataNote::Kind::TextAfterQuote, lineNumber, 0);
     float values[2] = {0.0f, 0.0f};
     NumberFindings found[2];
     std::optional<TimePoint> points[2];
@@ -420,7 +431,7 @@ void readColumns(Tokenizer& in, DataSet& data, std::string& lineText, PlotKind k
         continue;
       }
       if (times[k].on()) {
-        const std::string_view time = timeFieldOf(fields, line.text, wanted[k], options.delimiter, timeScratch[k]);
+        const std::string_view time = timeFieldOf(fields, line.text, wanted[k], delimiter, timeScratch[k]);
         points[k] = times[k].parse(time);
         if (!points[k]) notes.lineLeftOut(DataNote::Kind::FieldNotTime, lineNumber, 0, time);
         keep = points[k].has_value();
@@ -429,7 +440,8 @@ void readColumns(Tokenizer& in, DataSet& data, std::string& lineText, PlotKind k
       place.countingPass = false;
       place.field = wanted[k];
       place.text.assign(*text);
-      values[k] = parseFileNumber(*text, &found[k]);
+      const std::string_view number = records.commaSeparates() ? *text : withDecimalPoint(*text, decimalScratch[k]);
+      values[k] = parseFileNumber(number, &found[k]);
       if (!found[k].digits) {
         notes.lineLeftOut(DataNote::Kind::FieldWithoutNumber, lineNumber, wanted[k], *text);
         keep = false;

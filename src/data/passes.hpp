@@ -50,6 +50,6 @@ void readColumns(Tokenizer& in, DataSet& data, std::string& lineText, PlotKind k
 // Whether any field of the line, cut as the columns are (with the
 // delimiter, if one is given), holds a number: a first line of none may be
 // a header.
-bool lineHoldsNumber(std::string_view line, std::optional<char> delimiter);
+bool lineHoldsNumber(std::string_view line, std::optional<char> delimiter, bool commaSeparates = true);
 
 }  // namespace hiscat

@@ -22,6 +22,10 @@ std::optional<char> sniffSeparator(std::span<const std::string> lines, bool deci
     for (std::size_t k = 0; k < Candidates.size(); ++k) everyLine[k] = everyLine[k] && holds[k];
     holds = {};
   }
+  // A record the lines end inside counts as it stands.
+  if (quoted) {
+    for (std::size_t k = 0; k < Candidates.size(); ++k) everyLine[k] = everyLine[k] && holds[k];
+  }
   for (std::size_t k = 0; k < Candidates.size(); ++k) {
     if (Candidates[k] == ',' && decimalComma) continue;
     if (everyLine[k]) return Candidates[k];

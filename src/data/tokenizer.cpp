@@ -220,16 +220,18 @@ namespace {
 constexpr char Quote = '"';
 
 bool isBlankByte(char c) { return c == ' ' || c == '\t'; }
-bool isMarkSeparator(char c) { return c == ',' || c == ';'; }
 
 }  // namespace
 
-void ColumnFields::cut(std::string_view line, std::optional<char> delimiter, int wanted) {
+void ColumnFields::cut(std::string_view line, std::optional<char> delimiter, int wanted, bool commaSeparates) {
   places_.clear();
   fields_.clear();
   unquoted_.clear();
+  quoteLeftOpen_ = false;
+  textAfterQuote_ = false;
   const bool blanksSeparate = !delimiter || isBlankByte(*delimiter);
-  const auto breaks = [&](char c) { return delimiter ? c == *delimiter : isBlankByte(c) || isMarkSeparator(c); };
+  const auto isMark = [&](char c) { return c == ';' || (c == ',' && commaSeparates); };
+  const auto breaks = [&](char c) { return delimiter ? c == *delimiter : isBlankByte(c) || isMark(c); };
   std::size_t at = 0;
   const auto skipBlanks = [&] {
     if (delimiter && isBlankByte(*delimiter)) return;
@@ -259,8 +261,11 @@ void ColumnFields::cut(std::string_view line, std::optional<char> delimiter, int
         }
         places_.push_back({true, from, unquoted_.size() - from});
       }
+      quoteLeftOpen_ = quoteLeftOpen_ || close == std::string_view::npos || close >= line.size();
       at = close == std::string_view::npos ? line.size() : close + 1;
+      const std::size_t afterQuote = at;
       while (at < line.size() && !breaks(line[at])) ++at;
+      textAfterQuote_ = textAfterQuote_ || at != afterQuote;
     } else {
       const std::size_t start = at;
       while (at < line.size() && !breaks(line[at])) ++at;
@@ -275,7 +280,7 @@ void ColumnFields::cut(std::string_view line, std::optional<char> delimiter, int
     }
     const std::size_t before = at;
     skipBlanks();
-    if (at < line.size() && isMarkSeparator(line[at])) {
+    if (at < line.size() && isMark(line[at])) {
       ++at;
       skipBlanks();
       more = true;

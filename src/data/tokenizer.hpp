@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "data/byte_blocks.hpp"
+#include "data/byte_order_mark.hpp"
 #include "data/byte_source.hpp"
 
 namespace hiscat {
@@ -37,7 +38,8 @@ struct Token {
 
 class Tokenizer {
  public:
-  explicit Tokenizer(ByteSource& source) : bytes_(source) {}
+  // A byte-order mark that starts the data is no part of it.
+  explicit Tokenizer(ByteSource& source) : unmarked_(source), bytes_(unmarked_) {}
 
   // The line the reader stands on: 1, and one more for each line end taken.
   int line() const { return line_; }
@@ -81,6 +83,7 @@ class Tokenizer {
   std::size_t pastPlainRowEnd(std::size_t at) const;
   std::size_t readPlainAt(std::size_t from, float& value) const;
 
+  ByteOrderMarkSkipped unmarked_;
   ByteBlocks bytes_;
   int line_ = 1;
 };
@@ -100,8 +103,13 @@ class ColumnFields {
  public:
   // Cuts the first `wanted` fields of the line (fewer when it holds fewer).
   // The views lie in the line or in this object, and stay valid while both
-  // do and until the next cut.
-  void cut(std::string_view line, std::optional<char> delimiter, int wanted);
+  // do and until the next cut. Without commaSeparates (a decimal comma) a
+  // comma separates nothing.
+  void cut(std::string_view line, std::optional<char> delimiter, int wanted, bool commaSeparates = true);
+  // After a cut: a quoted field ran to the line's end without its closing
+  // quote; text stood after a closing quote (and was dropped).
+  bool quoteLeftOpen() const { return quoteLeftOpen_; }
+  bool textAfterQuote() const { return textAfterQuote_; }
   // Field n, counted from 1; nullopt when the line has fewer.
   std::optional<std::string_view> field(int n) const {
     if (n < 1 || n > static_cast<int>(fields_.size())) return std::nullopt;
@@ -120,6 +128,8 @@ class ColumnFields {
   std::vector<Place> places_;
   std::vector<std::string_view> fields_;
   std::string unquoted_;
+  bool quoteLeftOpen_ = false;
+  bool textAfterQuote_ = false;
 };
 
 }  // namespace hiscat

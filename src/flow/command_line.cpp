@@ -281,6 +281,8 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
     parser.fail(line.columnsOptionText + ": a scatter plot reads two columns (--columns=N,M)");
   } else if (line.reading.delimiter && !line.reading.byColumns()) {
     parser.fail("--delimiter separates the columns of --columns, which is not given");
+  } else if (line.reading.decimalComma && !line.reading.byColumns()) {
+    parser.fail("--decimal-comma reads the fields of --columns, which is not given");
   } else if (line.reading.decimalComma && line.reading.delimiter == ',') {
     parser.fail("--delimiter=,: with --decimal-comma the comma is the decimal point, no separator");
   } else if (line.plotKind == PlotKind::Histogram && line.reading.timeAxes[axisIndex(Axis::Y)]) {

@@ -181,6 +181,9 @@ std::string noteWords(const DataNote& note, PlotKind kind) {
              counted(note.lines, "line") + " left out";
     case DataNote::Kind::FieldNotTime:
       return place + quoted(note.text) + " is no time; " + counted(note.lines, "row") + " left out";
+    case DataNote::Kind::QuoteNotClosed: return place + "a quote opened here is not closed by the end of the data";
+    case DataNote::Kind::TextAfterQuote:
+      return place + "the text after a closing quote was ignored; " + counted(note.lines, "line") + " so";
     case DataNote::Kind::RowsAtOrBelowZero:
       return counted(note.lines, "row") + " with " + axisLetter(Axes[static_cast<std::size_t>(note.detail)]) +
              " ≤ 0 left out for " + note.text;

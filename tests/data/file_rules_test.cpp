@@ -48,16 +48,18 @@ OracleReading loaded(const std::string& bytes, PlotKind kind, const ReadOptions&
 
 std::string generated(std::mt19937& random) {
   static const std::string pieces[] = {"1", "25",   "-3.5", "7e2", "1e39", "&H1F", "x",     " ",  "  ", "\t",
-                                       ",", "\r\n", "\n",   "\r",  "\n\r", "\n\n", "5 6\n", "2,", ".5"};
+                                       ",", "\r\n", "\n",   "\r",  "\n\r", "\n\n", "5 6\n", "2,", ".5", "\xEF\xBB\xBF"};
   std::string bytes;
+  // A byte-order mark at the start of one file in four, and among the pieces.
+  if (std::uniform_int_distribution<int>(0, 3)(random) == 0) bytes = "\xEF\xBB\xBF";
   const int length = std::uniform_int_distribution<int>(0, 80)(random);
   for (int i = 0; i < length; ++i) {
-    const int pick = std::uniform_int_distribution<int>(0, 23)(random);
+    const int pick = std::uniform_int_distribution<int>(0, 24)(random);
     if (pick < static_cast<int>(std::size(pieces))) {
       bytes += pieces[pick];
-    } else if (pick < 22) {
+    } else if (pick < 23) {
       bytes.append(std::uniform_int_distribution<std::size_t>(1, 5)(random), '\0');
-    } else if (pick == 22 && std::uniform_int_distribution<int>(0, 7)(random) == 0) {
+    } else if (pick == 23 && std::uniform_int_distribution<int>(0, 7)(random) == 0) {
       bytes += '\x1a';
     } else if (std::uniform_int_distribution<int>(0, 30)(random) == 0) {
       bytes.append(32760 + std::uniform_int_distribution<std::size_t>(0, 16)(random), '9');

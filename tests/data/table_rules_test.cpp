@@ -85,6 +85,7 @@ TEST(SeparatorSniffer, EachKindOfTable) {
   // Outside quotes only, and a quote goes on over a line end.
   EXPECT_EQ(sniffed({"\"a,b\" 1", "\"c,d\" 2"}), std::nullopt);
   EXPECT_EQ(sniffed({"\"a", "b,c\";1", "d;2"}), ';');
+  EXPECT_EQ(sniffed({"1,\"a"}), ',');
   // With a decimal comma the comma is never the separator.
   EXPECT_EQ(sniffed({"1,5 2,5", "3,5 4"}, true), std::nullopt);
   EXPECT_EQ(sniffed({"a;1,5", "b;2,5"}, true), ';');

@@ -98,7 +98,7 @@ TEST(CommandLine, TableOptions) {
   EXPECT_EQ(accepted({"-n", "20", "-c3"}).reading.rowLimit, 20u);
   EXPECT_EQ(accepted({"-d;", "-c1"}).reading.delimiter, ';');
   EXPECT_TRUE(accepted({"--decimal-comma", "-c1", "-d;"}).reading.decimalComma);
-  EXPECT_TRUE(accepted({"--decimal", "f"}).reading.decimalComma);
+  EXPECT_TRUE(accepted({"--decimal", "-c", "2", "f"}).reading.decimalComma);
   const CommandLine plain = accepted({"f"});
   EXPECT_FALSE(plain.reading.byColumns());
   EXPECT_EQ(plain.reading.rowLimit, static_cast<std::size_t>(MaxRows));
@@ -158,6 +158,8 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrongInOneLine) {
        "hiscat: --delimiter=e: the delimiter is one character (\\t for a tab), not part of a number (see man hiscat)"},
       {{"-d", "&"},
        "hiscat: --delimiter=&: the delimiter is one character (\\t for a tab), not part of a number (see man hiscat)"},
+      {{"--decimal-comma", "f"},
+       "hiscat: --decimal-comma reads the fields of --columns, which is not given (see man hiscat)"},
       {{"--decimal-comma", "-c", "1", "-d", ","},
        "hiscat: --delimiter=,: with --decimal-comma the comma is the decimal point, no separator (see man hiscat)"},
       {{"-T", "z"}, "hiscat: --time=z: the time axis is x, y or xy (see man hiscat)"},

@@ -77,6 +77,9 @@ class Walk {
 }  // namespace
 
 FileRulesOracle::FileRulesOracle(std::string_view file) {
+  // A byte-order mark that starts the file is no data.
+  marked_ = file.substr(0, 3) == "\xEF\xBB\xBF";
+  if (marked_) file.remove_prefix(3);
   file = file.substr(0, file.find('\x1a'));
   for (const char c : file) {
     if (c != '\0') data_ += c;
@@ -84,7 +87,7 @@ FileRulesOracle::FileRulesOracle(std::string_view file) {
 }
 
 std::string FileRulesOracle::asCrLf() const {
-  std::string converted;
+  std::string converted(marked_ ? "\xEF\xBB\xBF" : "");
   for (std::size_t i = 0; i < data_.size(); ++i) {
     if (data_[i] == Lf && (i == 0 || data_[i - 1] != Cr)) converted += Cr;
     converted += data_[i];

@@ -1,7 +1,8 @@
 #pragma once
 // The file rules read straight off the whole file at once, byte by byte and
 // without blocks, tokens or plain paths: the oracle the loader's tables and
-// its fuzz target check the reader against. The data ends at the first
+// its fuzz target check the reader against. A UTF-8 byte-order mark that
+// starts the file is no data. The data ends at the first
 // Ctrl-Z, NUL bytes are not there at all, a line ends at CR LF, a lone CR or
 // a lone LF, and a tab is a blank. The rows are the lines up to the first
 // blank one, at most the row limit of them; with a header the first line is
@@ -31,8 +32,8 @@ class FileRulesOracle {
  public:
   explicit FileRulesOracle(std::string_view file);
 
-  // The data with every line feed that no carriage return comes before
-  // turned into CR LF.
+  // The file with every line feed of its data that no carriage return comes
+  // before turned into CR LF (its byte-order mark kept).
   std::string asCrLf() const;
 
   // A stream of fields, as the loader reads it without --columns.
@@ -40,6 +41,7 @@ class FileRulesOracle {
 
  private:
   std::string data_;
+  bool marked_ = false;
 };
 
 }  // namespace hiscat::testing
