@@ -47,6 +47,10 @@ namespace hiscat {
 // shownTail.
 [[noreturn]] void runProgram(Console& console, FileOpener& files, const CommandLine& commandLine,
                              std::string_view shownTail);
+// The same in the caller's state, which holds what the run computed after
+// its end (the table of a histogram).
+[[noreturn]] void runProgram(Console& console, FileOpener& files, const CommandLine& commandLine,
+                             std::string_view shownTail, RunState& state);
 // Leading blanks dropped, cut at the first NUL or CR, a..z upper-cased.
 std::string commandTail(std::string_view rawTail);
 // The program's arguments joined by single blanks.
