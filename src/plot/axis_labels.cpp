@@ -93,18 +93,21 @@ bool neighboursDiffer(const std::vector<std::string>& texts) {
   return true;
 }
 
-// The values in the fewest digits, from four, that tell neighbours apart
-// and fit ValueWidth; a value that cannot be computed gets no text.
+// The values in four digits, or more where that tells neighbours apart,
+// or fewer where four do not fit ValueWidth; a value that cannot be
+// computed gets no text.
 std::vector<std::string> valueTexts(const std::vector<std::optional<double>>& values) {
-  std::vector<std::string> chosen;
-  for (int significant = 1; significant <= 7; ++significant) {
+  constexpr int Fewest = 4;
+  constexpr int Most = 7;
+  std::vector<std::string> chosen = textsAt(values, Fewest);
+  for (int significant = Fewest - 1; significant >= 1 && !allFit(chosen); --significant) {
+    chosen = textsAt(values, significant);
+  }
+  for (int significant = Fewest + 1; significant <= Most && allFit(chosen) && !neighboursDiffer(chosen);
+       ++significant) {
     std::vector<std::string> texts = textsAt(values, significant);
-    if (!allFit(texts)) {
-      if (chosen.empty()) chosen = std::move(texts);
-      break;
-    }
+    if (!allFit(texts)) break;
     chosen = std::move(texts);
-    if (significant >= 4 && neighboursDiffer(chosen)) break;
   }
   return chosen;
 }
