@@ -261,6 +261,29 @@ TEST(TableFailure, IsTheHistogramsStatusAndLine) {
   EXPECT_EQ(usage.output, "");
 }
 
+// With keys on a terminal of 80 x 24 the plot with its values is the one
+// written as text with -p: its row 24 included.
+TEST(AxesOnATerminal, AreTheSameCellsAsInPlainText) {
+  TempDir dir;
+  dir.write("data.txt", numberLines(stepped(1, 7, 143)));
+  const DetachedRun plain = runDetached(dir, "$HISCAT -p h -x log -a data.txt");
+  const std::vector<std::u32string> expected = screenOf(plain.output);
+  PtySession session(hiscat(dir, {"--axes", "data.txt"}, 24, 80));
+  ASSERT_TRUE(session.waitFor([&] { return session.row(10).find("histogram [enter]") != std::string::npos; }));
+  session.send("\r2\r");
+  const auto same = [&] {
+    for (int row = 1; row <= 24; ++row) {
+      for (int column = 1; column <= 80; ++column) {
+        if (session.cell(row, column) != expected[row - 1][column - 1]) return false;
+      }
+    }
+    return true;
+  };
+  EXPECT_TRUE(session.waitFor(same)) << "row 24: " << session.row(24) << "\nrow 1: " << session.row(1);
+  session.send("\r");
+  expectCleanEnd(session, 0);
+}
+
 // No terminal is needed or touched: on one too small to run, the table is
 // all the terminal gets, and --help's usage the same.
 TEST(NoTerminal, TableAndUsageOnATerminalTooSmallToRun) {
