@@ -211,6 +211,39 @@ TEST_F(AxesTest, ScatterPlotTicksOnBothAxesAndATitle) {
   }
 }
 
+TEST_F(AxesTest, ScatterTicksTakeBothTransformsBack) {
+  RunState run;
+  run.fileName = "pairs.txt";
+  run.showAxes = true;
+  const std::vector<std::pair<float, float>> raw{{1, 1}, {10, 2}, {1000, 7.389056f}};
+  run.data.rowCount = static_cast<int>(raw.size());
+  for (int i = 1; i <= run.data.rowCount; ++i) {
+    run.data.xColumn[i] = raw[static_cast<std::size_t>(i - 1)].first;
+    run.data.yColumn[i] = raw[static_cast<std::size_t>(i - 1)].second;
+  }
+  run.rawX = scanRange(run.data.xColumn, run.data.rowCount);
+  run.rawY = scanRange(run.data.yColumn, run.data.rowCount);
+  for (int i = 1; i <= run.data.rowCount; ++i) {
+    run.data.xColumn[i] = static_cast<float>(std::log10(run.data.xColumn[i]));
+    run.data.yColumn[i] = static_cast<float>(std::log(run.data.yColumn[i]));
+  }
+  run.transforms = {AxisTransform{AxisTransform::Kind::Log, 0}, AxisTransform{AxisTransform::Kind::Ln, 0}};
+  run.step.xTransform = "log(x)";
+  run.step.yTransform = "ln(y)";
+  testing::VirtualTerminal keys;
+  Console plotConsole{keys};
+  keys.enter();
+  drawScatterPlot(plotConsole, run);
+  const Screen& screen = plotConsole.screen();
+  EXPECT_EQ(rowOf(screen, 1), "pairs.txt - scatter plot of ln(y) against log(x)");
+  // 10^(3 x 13/50), 10^1.5, 10^(3 x 38/50): the column's value before the log.
+  EXPECT_EQ(rowOf(screen, 24), "  1          6.026       31.62        190.5        1000");
+  // e^(2 x 5/19) at row 17, e^1 near the middle, e^2 at the top.
+  EXPECT_EQ(rowOf(screen, 17).substr(57, 5), "1.693");
+  EXPECT_EQ(rowOf(screen, 3).substr(57, 5), "7.389");
+  EXPECT_EQ(rowOf(screen, 22).substr(57, 1), "1");
+}
+
 TEST_F(AxesTest, WithoutTheOptionNothingIsAdded) {
   drawBoth({0, 1, 2, 3, 4, 5}, {}, PlotKind::Histogram);
   for (int r = 1; r <= Screen::Rows; ++r) {
