@@ -62,24 +62,18 @@ TEST(ShortCount, FitsFourCharacters) {
 // The screen of the same run without --axes and with it.
 class AxesTest : public PlotTest {
  protected:
+  // Leaves state as the run with the option drew it.
   void drawBoth(const std::vector<float>& xs, const std::vector<float>& ys, PlotKind kind) {
     for (const bool axes : {false, true}) {
+      state = RunState{};
+      state.fileName = "data.txt";
+      state.showAxes = axes;
+      load(xs, ys);
       testing::VirtualTerminal keys;
       Console plotConsole{keys};
-      RunState run;
-      run.fileName = "data.txt";
-      run.showAxes = axes;
-      run.data.xColumn.grow(static_cast<int>(xs.size()));
-      run.data.yColumn.grow(static_cast<int>(xs.size()));
-      for (std::size_t i = 0; i < xs.size(); ++i) run.data.xColumn[static_cast<int>(i) + 1] = xs[i];
-      for (std::size_t i = 0; i < ys.size(); ++i) run.data.yColumn[static_cast<int>(i) + 1] = ys[i];
-      run.data.rowCount = static_cast<int>(xs.size());
-      run.rawX = scanRange(run.data.xColumn, run.data.rowCount);
-      run.rawY = scanRange(run.data.yColumn, run.data.rowCount);
       keys.enter();
-      drawPlot(plotConsole, run, kind);
+      drawPlot(plotConsole, state, kind);
       (axes ? with : without) = plotConsole.screen();
-      if (axes) state = run;
     }
   }
 
