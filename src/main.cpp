@@ -72,18 +72,20 @@ int main(int argc, char** argv) {
   }
   hiscat::setCharacterLocale();
   hiscat::providePowerFunction(&hiscat::powerFromMathsLibrary);
+  const bool utf8 = hiscat::characterLocaleIsUtf8();
 
-  // A usage error is said before the terminal is touched.
+  // A usage error is said before the terminal is touched, in one line made
+  // stream-safe as every other: it may quote an option's bytes.
   const hiscat::ParsedCommandLine parsed = hiscat::parseCommandLine(argc, argv);
   if (parsed.error) {
-    std::fprintf(stderr, "%s\n", parsed.error->line.c_str());
+    hiscat::writeErrorLines(ErrorFd, {parsed.error->line}, utf8);
     return hiscat::ExitRefused;
   }
   hiscat::CommandLine commandLine = *parsed.commandLine;
   if (commandLine.version) {
-    std::puts(hiscat::versionLine().c_str());
-    if (std::fflush(stdout) != 0) {
-      std::fprintf(stderr, "%sstandard output: %s\n", hiscat::ProgramPrefix, std::strerror(errno));
+    // Written whole and checked, whatever buffering standard output was given.
+    if (const int error = hiscat::writeAll(OutputFd, hiscat::versionLine() + '\n')) {
+      std::fprintf(stderr, "%sstandard output: %s\n", hiscat::ProgramPrefix, std::strerror(error));
       return hiscat::ExitFailed;
     }
     return hiscat::ExitEnded;
@@ -103,7 +105,6 @@ int main(int argc, char** argv) {
   // keys and glyphs in the terminal, file names on the command line and in
   // the file system. A name typed at the prompt and the same name given as an
   // argument then open the same file and show alike.
-  const bool utf8 = hiscat::PosixTerminal::localeGlyphMode() == hiscat::GlyphMode::Utf8;
   // A name with characters the code page lacks is kept and opened as given,
   // and shown with '?' for them.
   std::string tail = commandLine.tail;
