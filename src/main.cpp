@@ -8,7 +8,6 @@
 #include <exception>
 #include <optional>
 #include <string>
-#include <utility>
 
 #include "base/failure.hpp"
 #include "base/limits.hpp"
@@ -23,7 +22,6 @@
 #include "posix/posix_terminal.hpp"
 #include "posix/standard_descriptors.hpp"
 #include "posix/standard_input.hpp"
-#include "term/cp437.hpp"
 
 namespace {
 
@@ -74,14 +72,18 @@ int main(int argc, char** argv) {
   hiscat::providePowerFunction(&hiscat::powerFromMathsLibrary);
   const bool utf8 = hiscat::characterLocaleIsUtf8();
 
+  // In a UTF-8 locale the program's codes meet the outside world as UTF-8:
+  // keys and glyphs in the terminal, a name typed at the prompt in the file
+  // system. A name on the command line is opened as given.
+  const hiscat::NameEncoding names = utf8 ? hiscat::NameEncoding::Utf8 : hiscat::NameEncoding::CodePage;
+  const hiscat::ParsedCommandLine parsed = hiscat::parseCommandLine(argc, argv, names);
   // A usage error is said before the terminal is touched, in one line made
   // stream-safe as every other: it may quote an option's bytes.
-  const hiscat::ParsedCommandLine parsed = hiscat::parseCommandLine(argc, argv);
   if (parsed.error) {
     hiscat::writeErrorLines(ErrorFd, {parsed.error->line}, utf8);
     return hiscat::ExitRefused;
   }
-  hiscat::CommandLine commandLine = *parsed.commandLine;
+  const hiscat::CommandLine& commandLine = *parsed.commandLine;
   if (commandLine.version) {
     // Written whole and checked, whatever buffering standard output was given.
     if (const int error = hiscat::writeAll(OutputFd, hiscat::versionLine() + '\n')) {
@@ -101,28 +103,9 @@ int main(int argc, char** argv) {
     }
   }
 
-  // In a UTF-8 locale the program's codes meet the outside world as UTF-8:
-  // keys and glyphs in the terminal, file names on the command line and in
-  // the file system. A name typed at the prompt and the same name given as an
-  // argument then open the same file and show alike.
-  // A name with characters the code page lacks is kept and opened as given,
-  // and shown with '?' for them.
-  std::string tail = commandLine.tail;
-  std::string shownTail = tail;
-  bool utf8Names = false;
-  if (utf8) {
-    if (auto codes = hiscat::utf8TextToCp437(tail)) {
-      tail = std::move(*codes);
-      shownTail = tail;
-      utf8Names = true;
-    } else {
-      shownTail = hiscat::utf8TextToCp437Shown(tail);
-    }
-  }
-
   // `hiscat -` in a pipe: the data is standard input, the keys come from the
   // controlling terminal from the start (none at all: input has ended).
-  const bool dataOnInput = hiscat::dataFromStandardInput(hiscat::commandTail(tail), InputFd);
+  const bool dataOnInput = hiscat::dataFromStandardInput(commandLine.file.bytes(), InputFd);
   const int keyboardFd = dataOnInput ? hiscat::openControllingTerminal() : InputFd;
   if (keyboardFd < 0 && (errno == EMFILE || errno == ENFILE)) return setupRefused(errno);
 
@@ -134,7 +117,7 @@ int main(int argc, char** argv) {
   }
   hiscat::PosixTerminal& terminal = *backEnd;
   hiscat::Console console(terminal);
-  hiscat::PosixFileOpener diskFiles(utf8Names);
+  hiscat::PosixFileOpener diskFiles;
   const std::size_t linesRead = commandLine.reading.rowLimit == hiscat::ReadOptions::AllRows
                                     ? hiscat::ReadOptions::AllRows
                                     : commandLine.reading.rowLimit + (commandLine.reading.header ? 1 : 0);
@@ -142,8 +125,7 @@ int main(int argc, char** argv) {
   hiscat::StandardInputOpener pipedFiles(diskFiles, InputFd, linesRead, &dataWait);
   hiscat::FileOpener& files = dataOnInput ? static_cast<hiscat::FileOpener&>(pipedFiles) : diskFiles;
   try {
-    commandLine.tail = tail;
-    hiscat::runProgram(console, files, commandLine, shownTail);
+    hiscat::runProgram(console, files, commandLine, names);
   } catch (const hiscat::ProgramExit& exit) {
     try {
       console.present();

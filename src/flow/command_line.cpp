@@ -219,7 +219,11 @@ std::string commandTail(std::string_view rawTail) {
 
 std::string usageLine(std::string_view what) { return ProgramPrefix + std::string(what) + " (see man hiscat)"; }
 
-ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
+bool waitsForNoKey(const CommandLine& line, bool outputIsTerminal) {
+  return line.plotKind && !line.help && !line.file.empty() && !outputIsTerminal;
+}
+
+ParsedCommandLine parseCommandLine(int argc, const char* const* argv, NameEncoding names) {
   CommandLine line;
   const std::string whole = commandTail(joinArguments(argc, argv));
   if (whole == "-H" || whole == "/?" || whole == "--HELP") {
@@ -301,6 +305,7 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
     if (w > 0) line.tail += ' ';
     line.tail += words[w];
   }
+  line.file = FileName::fromCommandLine(tailAsTyped(line.tail), names);
   return {line, std::nullopt};
 }
 

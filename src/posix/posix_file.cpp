@@ -9,7 +9,6 @@
 #include <cstring>
 
 #include "base/failure.hpp"
-#include "term/cp437.hpp"
 
 namespace hiscat {
 
@@ -70,12 +69,8 @@ std::unique_ptr<ByteSource> PosixFileOpener::open(const std::string& name) {
   if (name.empty()) raiseSystemRefusal(ENOENT);
   if (name.find('\0') != std::string::npos) raiseFailure(FailureNumber::FileNotFound, "the name holds a NUL byte");
   auto file = std::make_unique<PosixFile>();
-  file->openRegular(systemName(name));
+  file->openRegular(name);
   return file;
-}
-
-std::string PosixFileOpener::systemName(const std::string& name) const {
-  return utf8Names_ ? cp437TextToUtf8(name) : name;
 }
 
 }  // namespace hiscat
