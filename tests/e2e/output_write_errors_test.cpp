@@ -32,5 +32,27 @@ TEST(VersionWriteError, IsToldWhateverTheBuffering) {
   }
 }
 
+// Standard output a pipe whose reader is gone, with SIGPIPE ignored (as
+// some services and CI runners start their jobs): every write fails with
+// EPIPE, and the run ends at the first, with its line and status 2.
+TEST(BrokenPipe, WithSigpipeIgnoredIsStatus2WithOneLine) {
+  TempDir dir;
+  const std::string visitors = std::string(HISCAT_EXAMPLES_DIR) + "/visitors.txt";
+  // The FIFO is held open for reading only until its writer is open.
+  const std::string readerGone = "mkfifo out; exec 3<>out 4>out; exec 3<&-; trap '' PIPE; ";
+  for (const std::string& run :
+       {"exec \"$0\" -p h " + visitors + " >&4", "printf '\\r2\\r' | \"$0\" " + visitors + " >&4",
+        std::string("seq 100 | \"$0\" -p h - >&4"), std::string("\"$0\" --version >&4")}) {
+    SCOPED_TRACE(run);
+    fs::remove(dir.path() / "out");
+    SessionOptions options = hiscat(dir, {});
+    options.program = "/bin/bash";
+    options.args = {"-c", readerGone + run, HISCAT_BINARY};
+    PtySession session(options);
+    expectCleanEnd(session, 2);
+    EXPECT_EQ(session.errorOutput(), "hiscat: standard output: Broken pipe\n");
+  }
+}
+
 }  // namespace
 }  // namespace hiscat::e2e
