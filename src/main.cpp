@@ -106,8 +106,17 @@ int main(int argc, char** argv) {
   // `hiscat -` in a pipe: the data is standard input, the keys come from the
   // controlling terminal from the start (none at all: input has ended).
   const bool dataOnInput = hiscat::dataFromStandardInput(commandLine.file.bytes(), InputFd);
-  const int keyboardFd = dataOnInput ? hiscat::openControllingTerminal() : InputFd;
-  if (keyboardFd < 0 && (errno == EMFILE || errno == ENFILE)) return setupRefused(errno);
+  // A run that reads no key has no keyboard: the terminal is neither put in
+  // raw mode nor opened, so a job in the background is never stopped for it
+  // and a low descriptor limit never refuses it.
+  const bool keyFree = hiscat::waitsForNoKey(commandLine, hiscat::isTerminal(OutputFd));
+  int keyboardFd = InputFd;
+  if (keyFree) {
+    keyboardFd = -1;
+  } else if (dataOnInput) {
+    keyboardFd = hiscat::openControllingTerminal();
+    if (keyboardFd < 0 && (errno == EMFILE || errno == ENFILE)) return setupRefused(errno);
+  }
 
   std::optional<hiscat::PosixTerminal> backEnd;
   try {

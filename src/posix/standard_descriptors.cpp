@@ -21,6 +21,8 @@ bool openClosedStandardDescriptors() {
   return true;
 }
 
+bool isTerminal(int fd) { return ::isatty(fd) == 1; }
+
 int writeAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t wrote = ::write(fd, bytes.data(), bytes.size());

@@ -14,6 +14,9 @@ namespace hiscat {
 // when one is closed and /dev/null cannot be opened in its place.
 bool openClosedStandardDescriptors();
 
+// Whether the descriptor is a terminal.
+bool isTerminal(int fd);
+
 // Writes every byte, again after a signal or a short write: 0, or the
 // error of the write that failed (no buffer lies between, so none is lost).
 int writeAll(int fd, std::string_view bytes);
