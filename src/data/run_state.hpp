@@ -33,10 +33,9 @@ struct RunStep {
 };
 
 struct RunState {
+  // The data file's name as opened (the bytes standard error shows too)
+  // and as the screen shows it, in the code page's codes.
   std::string fileName;
-  // fileName as the screen shows it, where the two differ: a name from the
-  // command line with characters the code page lacks shows '?' for them
-  // but is opened as given. Empty when fileName shows as it is.
   std::string shownName;
   std::string menuAnswer;
   // How the data file is read (the command line's options).

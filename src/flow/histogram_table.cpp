@@ -55,12 +55,12 @@ std::string binTable(const RunState& state) {
   return text;
 }
 
-TableRun runHistogramTable(FileOpener& files, const CommandLine& commandLine, std::string_view shownTail) {
+TableRun runHistogramTable(FileOpener& files, const CommandLine& commandLine, NameEncoding names) {
   UnseenTerminal unseen;
   Console console(unseen);
   RunState state;
   try {
-    runProgram(console, files, commandLine, shownTail, state);
+    runProgram(console, files, commandLine, names, state);
   } catch (const ProgramExit& exit) {
     TableRun run{exit.status, {}, exit.errorLines};
     if (exit.status == ExitEnded) run.table = binTable(state);

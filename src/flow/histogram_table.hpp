@@ -9,6 +9,7 @@
 
 #include "data/byte_source.hpp"
 #include "data/run_state.hpp"
+#include "flow/file_name.hpp"
 
 namespace hiscat {
 struct CommandLine;
@@ -26,9 +27,8 @@ struct TableRun {
 };
 
 // The histogram of the command line's file (-p h implied), its answers
-// taken as they would be without a terminal; its tail is shown as
-// shownTail.
-TableRun runHistogramTable(FileOpener& files, const CommandLine& commandLine, std::string_view shownTail);
+// taken as they would be without a terminal.
+TableRun runHistogramTable(FileOpener& files, const CommandLine& commandLine, NameEncoding names);
 
 // The bins of the histogram drawn last: lower edge, upper edge and count,
 // tab-separated, a line a bin; the edges in the file's units, each in the

@@ -45,8 +45,22 @@ bool atPanel(PtySession& session) { return session.row(21).find("continue ...") 
 std::vector<std::string> panelOf(const TempDir& dir, const std::vector<std::string>& args, const std::string& keys) {
   PtySession session(hiscat(dir, args));
   session.send(keys);
-  EXPECT_TRUE(session.waitFor([&] { return atPanel(session); })) << "no panel; the screen:\n"
-                                                                 << ::testing::PrintToString(session.screenRows());
+  // The panel's frame may reach the terminal in several reads: the screen
+  // is read once the output has been quiet a while, as the program then
+  // waits for a key.
+  std::size_t written = 0;
+  auto quietSince = std::chrono::steady_clock::now();
+  const auto settledAtPanel = [&] {
+    const auto now = std::chrono::steady_clock::now();
+    if (session.output().size() != written) {
+      written = session.output().size();
+      quietSince = now;
+      return false;
+    }
+    return atPanel(session) && now - quietSince >= std::chrono::milliseconds(100);
+  };
+  EXPECT_TRUE(session.waitFor(settledAtPanel)) << "no panel; the screen:\n"
+                                               << ::testing::PrintToString(session.screenRows());
   std::vector<std::string> rows = session.screenRows();
   session.send("x");
   EXPECT_TRUE(showsScreen(session, closingScreen(), "of the closing screen"));

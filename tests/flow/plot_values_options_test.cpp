@@ -79,7 +79,7 @@ CommandLine tableOf(const std::string& file, std::vector<std::string> options = 
 TEST(HistogramTable, ALineABinWithTheEdgesAndCounts) {
   testing::MemoryFiles files;
   files.add("d.txt", "0\n1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n");
-  const TableRun run = runHistogramTable(files, tableOf("d.txt"), "d.txt");
+  const TableRun run = runHistogramTable(files, tableOf("d.txt"), NameEncoding::CodePage);
   EXPECT_EQ(run.status, 0);
   // A value on an edge is in the bin above it; the largest in the last bin.
   EXPECT_EQ(run.table, "0\t1\t1\n1\t2\t1\n2\t3\t1\n3\t4\t1\n4\t5\t1\n5\t6\t1\n6\t7\t1\n7\t8\t1\n8\t9\t1\n9\t10\t2\n");
@@ -99,7 +99,7 @@ TEST(HistogramTable, AFailureIsTheHistogramsStatusAndLineWithoutATable) {
            {tableOf("zero.txt", {"-x", "log"}),
             "hiscat: zero.txt: --x=log needs every x value above 0; the smallest is 0"},
        }) {
-    const TableRun run = runHistogramTable(files, c.line, c.line.tail);
+    const TableRun run = runHistogramTable(files, c.line, NameEncoding::CodePage);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.table, "");
     ASSERT_EQ(run.errorLines.size(), 1u);
@@ -110,7 +110,7 @@ TEST(HistogramTable, AFailureIsTheHistogramsStatusAndLineWithoutATable) {
 TEST(HistogramTable, TheDataNotesFollowAsAfterAPlot) {
   testing::MemoryFiles files;
   files.add("n.txt", "1\n2\n\n3\n");
-  const TableRun run = runHistogramTable(files, tableOf("n.txt"), "n.txt");
+  const TableRun run = runHistogramTable(files, tableOf("n.txt"), NameEncoding::CodePage);
   EXPECT_EQ(run.status, 0);
   ASSERT_EQ(run.errorLines.size(), 1u);
   EXPECT_NE(run.errorLines[0].find("line 4: not read"), std::string::npos) << run.errorLines[0];
