@@ -341,6 +341,20 @@ std::string formatTimeOfDay(const TimePoint& time, TimeDetail detail) {
   return text;
 }
 
+std::string formatTimeShort(const TimePoint& time, double rangeSeconds) {
+  const std::string date = formatDate(time);
+  std::string clock = formatTimeOfDay(time, TimeDetail::Millisecond);
+  switch (timeDetailFor(rangeSeconds)) {
+    case TimeDetail::Day:
+      return rangeSeconds >= 2 * 365.0 * static_cast<double>(SecondsADay) ? date.substr(0, date.size() - 3)
+                                                                          : date.substr(date.size() - 5);
+    case TimeDetail::Minute: return clock.substr(0, 5);
+    case TimeDetail::Second: return clock.substr(0, 8);
+    case TimeDetail::Millisecond: return clock.substr(6, 6);
+  }
+  return clock;
+}
+
 std::string formatTime(const TimePoint& time, TimeDetail detail) {
   if (detail == TimeDetail::Day) return formatDate(time);
   return formatDate(time) + ' ' + formatTimeOfDay(time, detail);

@@ -56,6 +56,11 @@ std::string formatTimeOfDay(const TimePoint& time, TimeDetail detail);
 // The two joined by a blank: "2026-12-23 14:05:10Z"; the date alone for Day.
 std::string formatTime(const TimePoint& time, TimeDetail detail);
 
+// A time in at most 8 characters, for a plot's axis: "2026-12" (a range of
+// two years or more), "12-23" (days), "14:05" (minutes), "14:05:10"
+// (seconds) or "10.250" (seconds and thousandths), in the time's zone.
+std::string formatTimeShort(const TimePoint& time, double rangeSeconds);
+
 // What a column of times asks again and again, kept: the zone function's
 // answers for the quarters of an hour in which the offset stays the same
 // (so the system is asked once a quarter hour instead of once a field),

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/failure.hpp"
+#include "base/time_text.hpp"
 #include "flow/command_line.hpp"
 #include "flow/run_driver.hpp"
 #include "plot/plot_values.hpp"
@@ -39,15 +40,25 @@ std::string fullText(const std::optional<double>& value, bool single) {
   return std::string(first, written.ptr);
 }
 
+// A time axis's edge, seconds after its earliest, as a date and time.
+std::string timeText(const std::optional<double>& value, const TimeRange& times) {
+  if (!value) return "nan";
+  return formatTime(movedBy(times.earliest, *value), TimeDetail::Millisecond);
+}
+
 }  // namespace
 
 std::string binTable(const RunState& state) {
   const std::array<HistogramBin, BinCount> bins = histogramBins(state);
+  const std::optional<TimeRange>& times = timeRangeOf(state.data, Axis::X);
+  const auto edge = [&](const std::optional<double>& value, bool single) {
+    return times ? timeText(value, *times) : fullText(value, single);
+  };
   std::string text;
   for (std::size_t k = 0; k < bins.size(); ++k) {
-    text += fullText(bins[k].lower, k == 0);
+    text += edge(bins[k].lower, k == 0);
     text += '\t';
-    text += fullText(bins[k].upper, k + 1 == bins.size());
+    text += edge(bins[k].upper, k + 1 == bins.size());
     text += '\t';
     text += std::to_string(bins[k].count);
     text += '\n';

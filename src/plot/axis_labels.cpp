@@ -1,5 +1,7 @@
 #include "plot/axis_labels.hpp"
 
+#include "base/time_text.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -112,6 +114,20 @@ std::vector<std::string> valueTexts(const std::vector<std::optional<double>>& va
   return chosen;
 }
 
+// The texts of an axis's values: as times on a time axis, whose values
+// are seconds after its earliest.
+std::vector<std::string> axisTexts(const RunState& state, Axis axis, const std::vector<std::optional<double>>& values) {
+  const std::optional<TimeRange>& times = timeRangeOf(state.data, axis);
+  if (!times) return valueTexts(values);
+  const double range = secondsBetween(times->earliest, times->latest);
+  std::vector<std::string> texts;
+  texts.reserve(values.size());
+  for (const auto& value : values) {
+    texts.push_back(value ? formatTimeShort(movedBy(times->earliest, *value), range) : std::string());
+  }
+  return texts;
+}
+
 // The axis as plotted: "x", or its transform's label ("log(x)").
 std::string axisName(const RunState& state, Axis axis) {
   const std::string& label = appliedTransform(state.step, axis);
@@ -147,7 +163,7 @@ void drawHistogramAxes(Console& console, const RunState& state) {
     edges.push_back(k == 0 ? bins[0].lower : bins[static_cast<std::size_t>(k - 1)].upper);
     columns.push_back(5 * k + 3);
   }
-  const std::vector<std::string> texts = valueTexts(edges);
+  const std::vector<std::string> texts = axisTexts(state, Axis::X, edges);
   std::vector<Label> labels;
   for (std::size_t i = 0; i < texts.size(); ++i) labels.push_back({columns[i], texts[i]});
   writeCentred(console, ScaleRow, labels);
@@ -163,7 +179,7 @@ void drawScatterAxes(Console& console, const RunState& state) {
   std::vector<std::optional<double>> xs;
   xs.reserve(XTickColumns.size());
   for (const int column : XTickColumns) xs.push_back(valueAt(Axis::X, static_cast<Extended>(column - XOrigin) / XSpan));
-  const std::vector<std::string> xTexts = valueTexts(xs);
+  const std::vector<std::string> xTexts = axisTexts(state, Axis::X, xs);
   std::vector<Label> labels;
   for (std::size_t i = 0; i < xTexts.size(); ++i) labels.push_back({XTickColumns[i], xTexts[i]});
   writeCentred(console, ScaleRow, labels);
@@ -171,7 +187,7 @@ void drawScatterAxes(Console& console, const RunState& state) {
   std::vector<std::optional<double>> ys;
   ys.reserve(YTickRows.size());
   for (const int row : YTickRows) ys.push_back(valueAt(Axis::Y, static_cast<Extended>(YBase - row) / YSpan));
-  const std::vector<std::string> yTexts = valueTexts(ys);
+  const std::vector<std::string> yTexts = axisTexts(state, Axis::Y, ys);
   for (std::size_t i = 0; i < yTexts.size(); ++i) {
     console.moveTo(YTickRows[i], TickColumn);
     console.writeText(std::string(1, static_cast<char>(TickMark)));
