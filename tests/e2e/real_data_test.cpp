@@ -249,5 +249,54 @@ TEST(RealData, ValuesThatRoundAlikeAreToldSo) {
             "hiscat: same.txt: all 3 x values are 1.5: a histogram needs values that differ (Overflow)\n");
 }
 
+TEST(RealData, AByteOrderMarkIsNoData) {
+  TempDir dir;
+  dir.write("bom.txt",
+            "\xEF\xBB\xBF"
+            "686\n20899\n123\n");
+  dir.write("plain.txt", "686\n20899\n123\n");
+  const PlainRun plain = runPlain(dir, "-p h -x log plain.txt");
+  for (const std::string args : {"-p h -x log", "-c 1 -x log"}) {
+    SCOPED_TRACE(args);
+    const PlainRun file = runPlain(dir, args + " bom.txt");
+    EXPECT_EQ(file.status, 0);
+    EXPECT_EQ(file.errors, "");
+    EXPECT_EQ(plotPart(file), plotPart(plain));
+    EXPECT_EQ(xPanel(file), (std::vector<std::string>{"x-min = 123", "", "x-max = 20899", "", "n = 3"}));
+    const PlainRun pipe = runPlain(dir, args + " -", "UTC0", "cat bom.txt");
+    EXPECT_EQ(pipe.rows, file.rows);
+    EXPECT_EQ(pipe.errors, "");
+  }
+}
+
+TEST(RealData, TablesPlotRightWithoutDelimiter) {
+  TempDir dir;
+  dir.write("t.csv", "Name,Size\nlibfoo 2 runtime,3472\nbar tools,79\nbaz,20899\n");
+  const PlainRun csv = runPlain(dir, "-H -c 2 t.csv");
+  EXPECT_EQ(xPanel(csv), (std::vector<std::string>{"x-min = 79", "", "x-max = 20899", "", "n = 3"}));
+  EXPECT_EQ(csv.errors, "");
+  dir.write("euro.csv", "Datum;Betrag\n23.12.2026;1.234,50\n24.12.2026;99,95\n");
+  const PlainRun euro = runPlain(dir, "-H --decimal-comma -c 2 euro.csv");
+  EXPECT_EQ(xPanel(euro), (std::vector<std::string>{"x-min = 99.95", "", "x-max = 1234.5", "", "n = 2"}));
+  EXPECT_EQ(euro.errors, "");
+  dir.write("notes.csv", "id,note,size\n1,\"two\nlines\",5\n2,\"x\"y,7\n3,\"open,9\n4,ok,10\n");
+  const PlainRun quoted = runPlain(dir, "-H -c 3 notes.csv");
+  EXPECT_EQ(xPanel(quoted), (std::vector<std::string>{"x-min = 5", "", "x-max = 7", "", "n = 2"}));
+  EXPECT_EQ(quoted.errors,
+            "hiscat: notes.csv: line 4: the text after a closing quote was ignored; 1 line so\n"
+            "hiscat: notes.csv: line 5: a quote opened here is not closed by the end of the data\n"
+            "hiscat: notes.csv: line 5: no field 3; 1 line left out\n");
+}
+
+TEST(TimeAxis, TheTableWritesTimes) {
+  TempDir dir;
+  dir.write("seconds.txt", numberLines(1799117830, 1799117880));
+  const PlainRun table = runPlain(dir, "--table -T x seconds.txt");
+  EXPECT_EQ(table.status, 0) << table.errors;
+  ASSERT_FALSE(table.rows.empty());
+  EXPECT_EQ(table.rows.front(), "2027-01-05 02:57:10.000Z\t2027-01-05 02:57:15.000Z\t5");
+  EXPECT_EQ(table.rows.back(), "2027-01-05 02:57:55.000Z\t2027-01-05 02:58:00.000Z\t6");
+}
+
 }  // namespace
 }  // namespace hiscat::e2e
