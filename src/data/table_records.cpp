@@ -41,12 +41,16 @@ TableRecords::Line TableRecords::nextLine() {
   return {line.kind == Token::Kind::End, line.text, number};
 }
 
-TableRecords::Record TableRecords::next() {
+TableRecords::Record TableRecords::nextAfterLook() {
   if (sniffing_) sniff();
   const Line first = nextLine();
   if (first.end) return {true, {}, first.line, false};
-  // Most lines hold no quote, and most that do close each one.
   if (first.text.find('"') == std::string_view::npos) return {false, first.text, first.line, false};
+  return quotedFrom(first);
+}
+
+// Most lines that hold a quote close each one.
+TableRecords::Record TableRecords::quotedFrom(const Line& first) {
   fields_.cut(first.text, delimiter_, static_cast<int>(first.text.size()) + 1, commaSeparates());
   if (!fields_.quoteLeftOpen()) return {false, first.text, first.line, false};
   joined_.assign(first.text);

@@ -26,9 +26,24 @@ class TableRecords {
     bool quoteLeftOpen = false;
   };
 
+  // One line of the data, as the records are made of.
+  struct Line {
+    bool end;
+    std::string_view text;
+    int line;
+  };
+
   TableRecords(Tokenizer& in, const ReadOptions& options);
 
-  Record next();
+  // Most records are one line without a quote, read at once.
+  Record next() {
+    if (sniffing_ || replayed_ < firstLines_.size()) return nextAfterLook();
+    const int number = in_.line();
+    const Token line = in_.nextLine();
+    if (line.kind == Token::Kind::End) return {true, {}, number, false};
+    if (line.text.find('"') == std::string_view::npos) return {false, line.text, number, false};
+    return quotedFrom(Line{false, line.text, number});
+  }
   // The separator of the fields: -d's, or the one the first records hold
   // (known once the first record is taken); nullopt for the rule without one.
   std::optional<char> delimiter() const { return delimiter_; }
@@ -36,13 +51,10 @@ class TableRecords {
   bool commaSeparates() const { return !decimalComma_; }
 
  private:
-  struct Line {
-    bool end;
-    std::string_view text;
-    int line;
-  };
   Line nextLine();
   void sniff();
+  Record nextAfterLook();
+  Record quotedFrom(const Line& first);
 
   Tokenizer& in_;
   std::optional<char> delimiter_;
