@@ -17,7 +17,6 @@
 #include "flow/run_driver.hpp"
 #include "posix/character_locale.hpp"
 #include "posix/error_stream.hpp"
-#include "posix/maths_library.hpp"
 #include "posix/posix_file.hpp"
 #include "posix/posix_terminal.hpp"
 #include "posix/standard_descriptors.hpp"
@@ -70,7 +69,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   hiscat::setCharacterLocale();
-  hiscat::providePowerFunction(&hiscat::powerFromMathsLibrary);
 
   // A usage error is said before the terminal is touched.
   const hiscat::ParsedCommandLine parsed = hiscat::parseCommandLine(argc, argv);

@@ -2,12 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <stdexcept>
 #include <system_error>
 
@@ -27,76 +25,28 @@ struct DecimalDigits {
   int decade = 0;
 };
 
-// A nonnegative integer of up to 416 bits, enough for any single's
-// significand times 5^149, in 32-bit limbs, the lowest first.
-class WideInteger {
- public:
-  explicit WideInteger(std::uint32_t value) : limbs_{value}, used_(1) {}
-  void multiply(std::uint32_t factor) {
-    std::uint64_t carry = 0;
-    for (std::size_t i = 0; i < used_; ++i) {
-      const std::uint64_t product = std::uint64_t{limbs_[i]} * factor + carry;
-      limbs_[i] = static_cast<std::uint32_t>(product);
-      carry = product >> 32;
-    }
-    if (carry != 0) limbs_[used_++] = static_cast<std::uint32_t>(carry);
-  }
-  bool isZero() const { return used_ == 1 && limbs_[0] == 0; }
-  // Divides in place and gives the remainder.
-  std::uint32_t divide(std::uint32_t divisor) {
-    std::uint64_t remainder = 0;
-    for (std::size_t i = used_; i-- > 0;) {
-      const std::uint64_t part = (remainder << 32) | limbs_[i];
-      limbs_[i] = static_cast<std::uint32_t>(part / divisor);
-      remainder = part % divisor;
-    }
-    while (used_ > 1 && limbs_[used_ - 1] == 0) --used_;
-    return static_cast<std::uint32_t>(remainder);
-  }
-
- private:
-  std::array<std::uint32_t, 13> limbs_;
-  std::size_t used_;
-};
-
 // The first 17 significant digits of the exact decimal expansion of a
-// finite, nonzero magnitude, the rest cut off. The magnitude is
-// significand x 2^e: for e >= 0 an integer, for e < 0 the integer
-// significand x 5^-e shifted by -e decades.
+// finite, nonzero magnitude, the rest cut off. A single has at most 112
+// significant decimal digits, so 120 after the first are exact; to_chars
+// writes them as "d.ddd...de+XX", the exponent right after the last digit.
 DecimalDigits exactDigits(float magnitude) {
-  const auto bits = std::bit_cast<std::uint32_t>(magnitude);
-  const std::uint32_t biased = (bits >> 23) & 0xFF;
-  const std::uint32_t fraction = bits & 0x7FFFFF;
-  const std::uint32_t significand = biased == 0 ? fraction : fraction | 0x800000;
-  int binaryExponent = (biased == 0 ? 1 : static_cast<int>(biased)) - 150;
-  WideInteger whole(significand);
-  int decimalShift = 0;
-  if (binaryExponent >= 0) {
-    for (; binaryExponent >= 31; binaryExponent -= 31) whole.multiply(std::uint32_t{1} << 31);
-    whole.multiply(std::uint32_t{1} << binaryExponent);
-  } else {
-    constexpr std::uint32_t FiveToThe13 = 1220703125;
-    decimalShift = binaryExponent;
-    int fives = -binaryExponent;
-    for (; fives >= 13; fives -= 13) whole.multiply(FiveToThe13);
-    for (; fives > 0; --fives) whole.multiply(5);
+  constexpr int Precision = 120;
+  constexpr std::size_t ExponentMark = 2 + Precision;  // past "d." and the digits
+  std::array<char, ExponentMark + 8> text{};
+  const auto written = std::to_chars(text.data(), text.data() + text.size(), static_cast<double>(magnitude),
+                                     std::chars_format::scientific, Precision);
+  if (written.ec != std::errc{} || text[ExponentMark] != 'e') {
+    throw std::logic_error("formatSingle: the exact digits are not where they belong");
   }
-  // The digits, nine at a time from the lowest: at most 112 of them.
-  constexpr std::uint32_t Billion = 1000000000;
-  std::array<char, 117> text{};
-  std::size_t first = text.size();
-  while (!whole.isZero()) {
-    std::uint32_t chunk = whole.divide(Billion);
-    for (int k = 0; k < 9; ++k, chunk /= 10) text[--first] = static_cast<char>('0' + chunk % 10);
-  }
-  while (text[first] == '0') ++first;
-  const auto length = static_cast<int>(text.size() - first);
   DecimalDigits number;
-  number.digits.fill('0');
-  std::copy_n(text.data() + first, std::min<std::size_t>(number.digits.size(), text.size() - first),
-              number.digits.data());
+  number.digits[0] = text[0];
+  std::copy_n(text.data() + 2, number.digits.size() - 1, number.digits.data() + 1);
   number.count = static_cast<int>(number.digits.size());
-  number.decade = length - 1 + decimalShift;
+  const char* exponent = text.data() + ExponentMark + 1;
+  if (*exponent == '+') ++exponent;
+  if (std::from_chars(exponent, written.ptr, number.decade).ec != std::errc{}) {
+    throw std::logic_error("formatSingle: no exponent after the exact digits");
+  }
   return number;
 }
 
@@ -474,12 +424,11 @@ constexpr bool DoubleOperationsRoundOnce = FLT_EVAL_METHOD == 0;
   std::array<char, 2 * IntegerWidth + 1> normal{};
   char* out = std::to_chars(normal.data(), normal.data() + IntegerWidth, digits).ptr;
   *out++ = 'e';
-  out = std::to_chars(out, normal.data() + normal.size() - 1, exponent).ptr;
-  *out = '\0';
-  // strtod, not from_chars: the C++ library's floating from_chars brings the
-  // maths library in. Both round correctly; the program never sets
-  // LC_NUMERIC, so the point is '.'.
-  return std::strtod(normal.data(), nullptr);
+  out = std::to_chars(out, normal.data() + normal.size(), exponent).ptr;
+  // Correctly rounded, and in no locale's form.
+  double nearest = 0;
+  std::from_chars(normal.data(), out, nearest);
+  return nearest;
 }
 
 float decimalValue(const DecimalNumber& number) {
