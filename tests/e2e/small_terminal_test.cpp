@@ -32,7 +32,7 @@ TEST_P(Refusal, TooSmallATerminalIsRefusedWithStatus1) {
   for (int r = 1; r <= session.rows(); ++r) {
     for (int c = 1; c <= session.columns(); ++c) text += toUtf8(session.cell(r, c));
   }
-  std::string message = "hiscat: needs a terminal of at least 80 columns and 25 rows (this one is " +
+  std::string message = "hiscat: needs a terminal of at least 80 columns and 24 rows (this one is " +
                         std::to_string(size.columns) + " x " + std::to_string(size.rows) + ")";
   EXPECT_NE(text.find(message), std::string::npos) << "screen:\n" << text;
   EXPECT_EQ(text.find("file to plot"), std::string::npos) << "nothing else is drawn";
@@ -40,7 +40,7 @@ TEST_P(Refusal, TooSmallATerminalIsRefusedWithStatus1) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, Refusal,
                          ::testing::Values(SmallTerminal{"Size70x20", 20, 70}, SmallTerminal{"Size79x25", 25, 79},
-                                           SmallTerminal{"Size80x24", 24, 80}),
+                                           SmallTerminal{"Size80x23", 23, 80}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
