@@ -160,22 +160,18 @@ def spawn_from_pipe(cat, hiscat, file_name, keys, stdout_path, cwd, before_end=N
 
 
 class Job:
-    def __init__(self, name, argv, keys=b"", cwd=EXAMPLES, piped_data=None, screens=None):
+    def __init__(self, name, argv, keys=b"", cwd=EXAMPLES, piped_data=None, screens=None, by_hyperfine=None):
         self.name, self.argv, self.keys, self.cwd = name, argv, keys, cwd
         self.piped_data = piped_data  # (cat, file name): the data comes from `cat FILE |`
+        # Runs that read nothing are timed by hyperfine; those with keys or
+        # piped data, which hyperfine (1.15) cannot give without a shell,
+        # by this script in alternating pairs.
+        self.by_hyperfine = not keys and not piped_data if by_hyperfine is None else by_hyperfine
         # The plain-text screens the run writes; None: not checked.
         self.screens = screens if screens is not None else SCREENS.get(keys)
         self.wall, self.cpu, self.bytes = [], [], []
         self.peak = None
         self.text_problem = None
-
-    def command(self, out_path, keys_dir):
-        """The run as a shell command for hyperfine, its keys from a file."""
-        keys = os.path.join(keys_dir, f"keys-{self.keys.hex() or 'none'}")
-        with open(keys, "wb") as f:
-            f.write(self.keys)
-        out = "/dev/null" if self.name.startswith("cat ") else out_path
-        return f"{shlex.join(self.argv)} < {shlex.quote(keys)} > {shlex.quote(out)} 2> /dev/null"
 
     def run(self, out_path):
         if self.piped_data:
@@ -316,16 +312,25 @@ def gnuplot_argv(gnuplot, file_name):
     return [gnuplot, "-e", script]
 
 
-def hyperfine(commands, runs, out_dir):
-    """Times each named shell command `runs` times after three warm-up runs;
-    hyperfine's results by name (times in seconds, user and system means)."""
+def hyperfine(commands, runs, out_dir, shell=False):
+    """Times each named command `runs` times after three warm-up runs, its
+    output thrown away; hyperfine's results by name (times in seconds, user
+    and system means). Commands are argument lists, run without a shell,
+    whose start would be as long as a short run; with shell, strings run by
+    sh (whose start hyperfine takes off), for runs of a second or more."""
     if shutil.which("hyperfine") is None:
         sys.exit("whole_run.py times whole runs with hyperfine: apt-get install hyperfine")
     json_path = os.path.join(out_dir, "hyperfine.json")
     argv = ["hyperfine", "--style", "none", "--warmup", "3", "--runs", str(runs), "--export-json", json_path]
+    if not shell:
+        argv += ["--shell=none", "--output=null"]
     for name, command in commands.items():
-        argv += ["--command-name", name, command]
-    subprocess.run(argv, cwd=EXAMPLES, env=ENV, check=True, stdout=subprocess.DEVNULL)
+        argv += ["--command-name", name, command if shell else shlex.join(command)]
+    # Its warnings (a command under 5 ms, outliers) would say the same every
+    # time; its errors are shown.
+    done = subprocess.run(argv, cwd=EXAMPLES, env=ENV, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    if done.returncode != 0:
+        sys.exit(f"hyperfine failed:\n{done.stderr}")
     with open(json_path) as f:
         return {result["command"]: result for result in json.load(f)["results"]}
 
@@ -338,26 +343,37 @@ def whole_runs(args, out_dir):
     jobs = {}
     for rows, name in files.items():
         jobs[f"floor-{rows}"] = Job(f"cat {name} >/dev/null", [cat, name])
-        jobs[f"hist-{rows}"] = Job(f"hiscat histogram log10 x, {rows} rows", [hiscat, name], HISTOGRAM_KEYS)
-        jobs[f"scatter-{rows}"] = Job(f"hiscat scatter log10 x, ln y, {rows} rows", [hiscat, name], SCATTER_KEYS)
+        # The plots described on the command line, written without a key.
+        jobs[f"hist-{rows}"] = Job(f"hiscat -p h -x log, {rows} rows", [hiscat, "-p", "h", "-x", "log", name],
+                                   screens=1)
+        jobs[f"scatter-{rows}"] = Job(f"hiscat -p s -x log -y ln, {rows} rows",
+                                      [hiscat, "-p", "s", "-x", "log", "-y", "ln", name], screens=1)
+    jobs["scripted-1500"] = Job("hiscat -p h FILE > out, 1500 rows", [hiscat, "-p", "h", files[1500]], screens=1)
+    # The same plots reached by keys on standard input, against the floor
+    # timed the same way.
+    jobs["keyfloor-1500"] = Job("cat FILE >/dev/null (timed as the keyed runs)", [cat, files[1500]],
+                                by_hyperfine=False)
+    jobs["keyhist-1500"] = Job("hiscat FILE, keys: histogram log10 x, 1500 rows", [hiscat, files[1500]],
+                               HISTOGRAM_KEYS)
+    jobs["keyscatter-1500"] = Job("hiscat FILE, keys: scatter log10 x, ln y, 1500 rows", [hiscat, files[1500]],
+                                  SCATTER_KEYS)
+    jobs["keyed-1500"] = Job("hiscat FILE, keys Enter Enter x, 1500 rows", [hiscat, files[1500]],
+                             PLAIN_HISTOGRAM_KEYS)
     # What the pipe itself costs: the same pipeline with cat in hiscat's place.
     jobs["pipefloor-1500"] = Job("cat FILE | cat - (the pipe alone)", [cat], piped_data=(cat, files[1500]))
     jobs["piped-1500"] = Job("cat FILE | hiscat -, histogram, 1500 rows", [hiscat, "-"], HISTOGRAM_KEYS,
                              piped_data=(cat, files[1500]))
-    # The whole plot on the command line, written without a key, and the same
-    # plot reached by piped keys.
-    jobs["scripted-1500"] = Job("hiscat -p h FILE > out, 1500 rows", [hiscat, "-p", "h", files[1500]], screens=1)
-    jobs["keyed-1500"] = Job("hiscat FILE, keys Enter Enter x, 1500 rows", [hiscat, files[1500]],
-                             PLAIN_HISTOGRAM_KEYS)
     if args.before:
-        # Another build of the program in the same loop, for a change's
+        # Another build of the program timed with this one, for a change's
         # before and after; its ratios to the floor are in the table.
         before = os.path.join(args.before, "hiscat")
         for rows, name in files.items():
-            jobs[f"histbefore-{rows}"] = Job(f"before: histogram log10 x, {rows} rows", [before, name],
-                                             HISTOGRAM_KEYS)
-            jobs[f"scatterbefore-{rows}"] = Job(f"before: scatter log10 x, ln y, {rows} rows", [before, name],
-                                                SCATTER_KEYS)
+            jobs[f"histbefore-{rows}"] = Job(f"before: hiscat -p h -x log, {rows} rows",
+                                             [before, "-p", "h", "-x", "log", name], screens=1)
+            jobs[f"scatterbefore-{rows}"] = Job(f"before: hiscat -p s -x log -y ln, {rows} rows",
+                                                [before, "-p", "s", "-x", "log", "-y", "ln", name], screens=1)
+        jobs["keyhistbefore-1500"] = Job("before: hiscat FILE, keys: histogram log10 x, 1500 rows",
+                                         [before, files[1500]], HISTOGRAM_KEYS)
     if gnuplot:
         jobs["gnuplot-1500"] = Job("gnuplot dumb histogram log10 x, 1500 rows", gnuplot_argv(gnuplot, files[1500]))
     order = list(jobs)
@@ -368,23 +384,22 @@ def whole_runs(args, out_dir):
         jobs[key].run(out_path if not key.startswith("floor") else "/dev/null")
     for job in jobs.values():
         job.wall.clear(), job.cpu.clear()
-    # Every run but the piped one, by hyperfine.
-    timed = [key for key in order if not jobs[key].piped_data]
-    results = hyperfine({key: jobs[key].command(out_path, out_dir) for key in timed}, args.pairs, out_dir)
+    timed = [key for key in order if jobs[key].by_hyperfine]
+    results = hyperfine({key: jobs[key].argv for key in timed}, args.pairs, out_dir)
     for key in timed:
         jobs[key].wall = results[key]["times"]
         jobs[key].cpu = [results[key]["user"] + results[key]["system"]]
-    # The piped run and its floor, alternating run by run.
-    piped = [key for key in order if jobs[key].piped_data]
+    paired = [key for key in order if not jobs[key].by_hyperfine]
     for i in range(args.pairs):
-        for key in piped if i % 2 == 0 else list(reversed(piped)):
-            jobs[key].run(out_path)
+        # Alternate which comes first, so drift and warm caches favour neither.
+        for key in paired if i % 2 == 0 else list(reversed(paired)):
+            jobs[key].run("/dev/null" if key.startswith("keyfloor") else out_path)
     for key, job in jobs.items():
         if key.startswith("pipefloor"):
             continue
         if job.piped_data:
             job.peak = peak_memory_from_pipe(job, out_path)
-        elif key.startswith(("hist", "scatter")):
+        elif key.startswith(("hist", "scatter", "keyhist", "keyscatter")):
             job.peak = peak_memory(job.argv, job.keys, out_path)
         elif key.startswith("gnuplot"):
             job.peak = time_peak_memory(job.argv)
@@ -396,13 +411,18 @@ def report_whole_runs(args, jobs):
     if not os.access(screen_bytes, os.X_OK):
         screen_bytes = None
     print(f"Whole runs: {args.pairs} pairs, medians; machine: {machine()}")
-    print(f"{'run':44} {'wall ms':>8} {'cpu ms':>7} {'wall/floor':>10} {'cpu/floor':>9} {'peak KiB':>8} "
+    print(f"{'run':54} {'wall ms':>8} {'cpu ms':>7} {'wall/floor':>10} {'cpu/floor':>9} {'peak KiB':>8} "
           f"{'bytes':>6}")
+    def floor_of(key):
+        # Each run against the floor timed the same way.
+        if jobs[key].piped_data:
+            return jobs["pipefloor-1500"]
+        return jobs["keyfloor-1500"] if key.startswith("key") else jobs[f"floor-{key.split('-')[1]}"]
+
     for key, job in jobs.items():
-        rows = key.split("-")[1]
-        floor = jobs[f"floor-{rows}"]
-        line = f"{job.name:44} {median(job.wall) * 1e3:8.3f} {median(job.cpu) * 1e3:7.3f}"
-        if not key.startswith("floor"):
+        line = f"{job.name:54} {median(job.wall) * 1e3:8.3f} {median(job.cpu) * 1e3:7.3f}"
+        if "floor" not in key:
+            floor = floor_of(key)
             line += f" {ratio(job.wall, floor.wall):10.2f} {ratio(job.cpu, floor.cpu):9.2f}"
             peak = f"{job.peak:8d}" if job.peak else f"{'?':>8}"
             line += f" {peak} {median(job.bytes):6.0f}"
@@ -415,30 +435,30 @@ def report_whole_runs(args, jobs):
         verdicts.append(ok)
         print(f"  {'ok  ' if ok else 'OVER'} {text}: {value} (budget {limit})")
 
-    for kind in ("hist", "scatter", "piped"):
+    for kind in ("hist", "scatter"):
         r = ratio(jobs[f"{kind}-1500"].wall, jobs["floor-1500"].wall)
-        if kind == "piped":
-            # Two processes and a pipe cost more than the floor of one: the
-            # piped run is held to the same pipeline into the floor program,
-            # started the same way on the same pseudo-terminal.
-            print(f"       piped 1500 rows, wall / floor: {r:.2f}")
-            r = ratio(jobs["piped-1500"].wall, jobs["pipefloor-1500"].wall)
-            budget("piped 1500 rows, wall / the same pipe into cat", f"{r:.2f}", "<= 1.2", r <= 1.2)
-            peak = jobs["piped-1500"].peak
-            budget("piped 1500 rows, peak memory (VmHWM)", f"{peak} KiB", "<= 3072 KiB",
-                   peak is not None and peak <= 3072)
-            continue
         budget(f"{kind} 1500 rows, wall / floor", f"{r:.2f}", "<= 1.2", r <= 1.2)
         r = ratio(jobs[f"{kind}-1500"].wall, jobs[f"{kind}-150"].wall)
         budget(f"{kind} 1500 rows / 150 rows, wall", f"{r:.2f}", "<= 1.3", r <= 1.3)
         r = ratio(jobs[f"{kind}-1500"].cpu, jobs[f"{kind}-150"].cpu)
         print(f"       {kind} 1500 rows / 150 rows, cpu: {r:.2f}")
-        peak = jobs[f"{kind}-1500"].peak
+        r = ratio(jobs[f"key{kind}-1500"].wall, jobs["keyfloor-1500"].wall)
+        budget(f"{kind} 1500 rows by keys, wall / floor", f"{r:.2f}", "<= 1.2", r <= 1.2)
+        peak = jobs[f"key{kind}-1500"].peak
         budget(f"{kind} 1500 rows, peak memory (VmHWM)", f"{peak} KiB", "<= 3072 KiB", peak is not None and peak <= 3072)
+    # Two processes and a pipe cost more than the floor of one: the piped run
+    # is held to the same pipeline into the floor program, started the same
+    # way on the same pseudo-terminal.
+    r = ratio(jobs["piped-1500"].wall, jobs["pipefloor-1500"].wall)
+    budget("piped 1500 rows, wall / the same pipe into cat", f"{r:.2f}", "<= 1.2", r <= 1.2)
+    peak = jobs["piped-1500"].peak
+    budget("piped 1500 rows, peak memory (VmHWM)", f"{peak} KiB", "<= 3072 KiB", peak is not None and peak <= 3072)
     r = ratio(jobs["scripted-1500"].wall, jobs["floor-1500"].wall)
     budget("scripted 1500 rows (hiscat -p h FILE > out), wall / floor", f"{r:.2f}", "<= 1.2", r <= 1.2)
-    r = ratio(jobs["scripted-1500"].wall, jobs["keyed-1500"].wall)
-    budget("scripted 1500 rows, wall / the same plot by piped keys", f"{r:.2f}", "<= 1.0", r <= 1.0)
+    r = ratio(jobs["scripted-1500"].wall, jobs["floor-1500"].wall) / ratio(jobs["keyed-1500"].wall,
+                                                                          jobs["keyfloor-1500"].wall)
+    budget("scripted 1500 rows, wall / the same plot by piped keys (each to its floor)", f"{r:.2f}", "<= 1.0",
+           r <= 1.0)
     for key, job in jobs.items():
         if job.screens:
             written = int(median(job.bytes))
@@ -687,6 +707,8 @@ def sparse_file(args, out_dir):
 
     # Once for what the run says (status 2: no rows), then timed by hyperfine.
     one([hiscat, path], SPARSE_KEYS, 2)
+    with open(os.path.join(out_dir, f"sparse-err-{os.path.basename(hiscat)}"), "rb") as f:
+        said = f.read()
     keys = os.path.join(out_dir, "sparse-keys")
     with open(keys, "wb") as f:
         f.write(SPARSE_KEYS)
