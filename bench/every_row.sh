@@ -2,7 +2,8 @@
 # A histogram of every row of a 10-million-row file (about 80 MB of decimal
 # numbers, one a line) against the same job done with fast_float
 # (bench/fast_float_histogram), from the file and from a pipe, and with a
-# second build directory against that build's program too; timed by
+# second build directory against that build's program too; the same bins
+# as a table (--table) against the histogram written as text; timed by
 # hyperfine (Debian hyperfine), each command under sh, whose start hyperfine
 # takes off (a millisecond of a second's run). Then the peak memory of each
 # way (the largest child's, from getrusage). gnuplot's histogram (smooth
@@ -22,6 +23,7 @@ fi
 # -p h: the histogram, written as text without a key.
 set -- \
   -n "hiscat, file" "$build/hiscat -p h --rows=all $data > /dev/null" \
+  -n "hiscat --table, file" "$build/hiscat --table --rows=all $data > /dev/null" \
   -n "hiscat, pipe" "cat $data | $build/hiscat -p h --rows=all - > /dev/null" \
   -n "fast_float, file" "$build/bench/fast_float_histogram $data > /dev/null" \
   -n "fast_float, pipe" "cat $data | $build/bench/fast_float_histogram /dev/stdin > /dev/null"

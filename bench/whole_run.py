@@ -363,6 +363,9 @@ def whole_runs(args, out_dir):
     jobs["pipefloor-1500"] = Job("cat FILE | cat - (the pipe alone)", [cat], piped_data=(cat, files[1500]))
     jobs["piped-1500"] = Job("cat FILE | hiscat -, histogram, 1500 rows", [hiscat, "-"], HISTOGRAM_KEYS,
                              piped_data=(cat, files[1500]))
+    # The same histogram with its values on the screen, and as a table.
+    jobs["axes-1500"] = Job("hiscat -p h -a FILE > out, 1500 rows", [hiscat, "-p", "h", "-a", files[1500]], screens=1)
+    jobs["table-1500"] = Job("hiscat --table FILE > out, 1500 rows", [hiscat, "--table", files[1500]], screens=0)
     if args.before:
         # Another build of the program timed with this one, for a change's
         # before and after; its ratios to the floor are in the table.
@@ -459,6 +462,9 @@ def report_whole_runs(args, jobs):
                                                                           jobs["keyfloor-1500"].wall)
     budget("scripted 1500 rows, wall / the same plot by piped keys (each to its floor)", f"{r:.2f}", "<= 1.0",
            r <= 1.0)
+    for key, what in (("axes-1500", "-a"), ("table-1500", "--table")):
+        r = ratio(jobs[key].wall, jobs["scripted-1500"].wall)
+        budget(f"{what} 1500 rows, wall / the same histogram without it", f"{r:.3f}", "<= 1.05", r <= 1.05)
     for key, job in jobs.items():
         if job.screens:
             written = int(median(job.bytes))

@@ -14,7 +14,9 @@
 #include "base/limits.hpp"
 #include "console/console.hpp"
 #include "flow/command_line.hpp"
+#include "flow/histogram_table.hpp"
 #include "flow/run_driver.hpp"
+#include "flow/usage_text.hpp"
 #include "flow/version.hpp"
 #include "posix/character_locale.hpp"
 #include "posix/error_stream.hpp"
@@ -54,6 +56,23 @@ class BreakableDataWait final : public hiscat::ReadWait {
   hiscat::Console& console_;
 };
 
+// Text for standard output, written before the terminal is touched (or
+// without it): a write that fails is a failed run.
+int printText(const std::string& text) {
+  std::fputs(text.c_str(), stdout);
+  if (std::fflush(stdout) != 0) {
+    std::fprintf(stderr, "%sstandard output: %s\n", hiscat::ProgramPrefix, std::strerror(errno));
+    return hiscat::ExitFailed;
+  }
+  return hiscat::ExitEnded;
+}
+
+// The lines standard input keeps for "-": the rows and a header.
+std::size_t linesReadFor(const hiscat::ReadOptions& reading) {
+  return reading.rowLimit == hiscat::ReadOptions::AllRows ? hiscat::ReadOptions::AllRows
+                                                          : reading.rowLimit + (reading.header ? 1 : 0);
+}
+
 // Too few descriptors for the back end: refused like a terminal too small,
 // before the terminal is touched.
 int setupRefused(int error) {
@@ -78,28 +97,8 @@ int main(int argc, char** argv) {
     return hiscat::ExitRefused;
   }
   hiscat::CommandLine commandLine = *parsed.commandLine;
-  if (commandLine.version) {
-    std::puts(hiscat::versionLine().c_str());
-    if (std::fflush(stdout) != 0) {
-      std::fprintf(stderr, "%sstandard output: %s\n", hiscat::ProgramPrefix, std::strerror(errno));
-      return hiscat::ExitFailed;
-    }
-    return hiscat::ExitEnded;
-  }
-
-  // Only a terminal that tells its size is measured; pipes and files get
-  // the stream for an 80 x 25 screen. No screen writes row 25, so 24 rows
-  // show every screen whole and row 25 stays in the model.
-  if (const auto size = hiscat::terminalSize(OutputFd)) {
-    constexpr int LeastRows = hiscat::Screen::Rows - 1;
-    if (size->columns < hiscat::Screen::Columns || size->rows < LeastRows) {
-      std::fprintf(stderr,
-                   "%sneeds a terminal of at least 80 columns and 24 rows (this one is %d x %d); "
-                   "enlarge the window, or write the plot as text: hiscat -p h FILE > plot.txt\n",
-                   hiscat::ProgramPrefix, size->columns, size->rows);
-      return hiscat::ExitRefused;
-    }
-  }
+  if (commandLine.version) return printText(hiscat::versionLine() + "\n");
+  if (commandLine.usage) return printText(hiscat::usageText());
 
   // In a UTF-8 locale the program's codes meet the outside world as UTF-8:
   // keys and glyphs in the terminal, file names on the command line and in
@@ -121,6 +120,41 @@ int main(int argc, char** argv) {
     }
   }
 
+  // --table needs no terminal: the data are read as for the histogram and
+  // the bins go to standard output, the notes or the failure after them.
+  if (commandLine.table) {
+    commandLine.tail = tail;
+    hiscat::PosixFileOpener tableFiles(utf8Names);
+    const bool tableOnInput = hiscat::dataFromStandardInput(hiscat::commandTail(tail), InputFd);
+    hiscat::StandardInputOpener tableInput(tableFiles, InputFd, linesReadFor(commandLine.reading));
+    hiscat::FileOpener& files = tableOnInput ? static_cast<hiscat::FileOpener&>(tableInput) : tableFiles;
+    hiscat::TableRun run;
+    try {
+      run = hiscat::runHistogramTable(files, commandLine, shownTail);
+    } catch (const std::exception& fault) {
+      std::fprintf(stderr, "%sinternal error: %s\n", hiscat::ProgramPrefix, fault.what());
+      return hiscat::ExitInternalFault;
+    }
+    int status = run.status;
+    if (!run.table.empty() && printText(run.table) != hiscat::ExitEnded) status = hiscat::ExitFailed;
+    hiscat::writeErrorLines(ErrorFd, run.errorLines, utf8);
+    return status;
+  }
+
+  // Only a terminal that tells its size is measured; pipes and files get
+  // the stream for an 80 x 25 screen. No screen writes row 25, so 24 rows
+  // show every screen whole and row 25 stays in the model.
+  if (const auto size = hiscat::terminalSize(OutputFd)) {
+    constexpr int LeastRows = hiscat::Screen::Rows - 1;
+    if (size->columns < hiscat::Screen::Columns || size->rows < LeastRows) {
+      std::fprintf(stderr,
+                   "%sneeds a terminal of at least 80 columns and 24 rows (this one is %d x %d); "
+                   "enlarge the window, or write the plot as text: hiscat -p h FILE > plot.txt\n",
+                   hiscat::ProgramPrefix, size->columns, size->rows);
+      return hiscat::ExitRefused;
+    }
+  }
+
   // `hiscat -` in a pipe: the data is standard input, the keys come from the
   // controlling terminal from the start (none at all: input has ended).
   const bool dataOnInput = hiscat::dataFromStandardInput(hiscat::commandTail(tail), InputFd);
@@ -136,9 +170,7 @@ int main(int argc, char** argv) {
   hiscat::PosixTerminal& terminal = *backEnd;
   hiscat::Console console(terminal);
   hiscat::PosixFileOpener diskFiles(utf8Names);
-  const std::size_t linesRead = commandLine.reading.rowLimit == hiscat::ReadOptions::AllRows
-                                    ? hiscat::ReadOptions::AllRows
-                                    : commandLine.reading.rowLimit + (commandLine.reading.header ? 1 : 0);
+  const std::size_t linesRead = linesReadFor(commandLine.reading);
   BreakableDataWait dataWait(terminal, console);
   hiscat::StandardInputOpener pipedFiles(diskFiles, InputFd, linesRead, &dataWait);
   hiscat::FileOpener& files = dataOnInput ? static_cast<hiscat::FileOpener&>(pipedFiles) : diskFiles;

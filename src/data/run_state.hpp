@@ -2,6 +2,7 @@
 // Every variable of one run, in one record. The steps of a run are plain
 // functions that read and change it.
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -61,6 +62,12 @@ struct RunState {
   // The result panel waits for its key; not when a plot described on the
   // command line goes to a file or a pipe.
   bool panelWaits = true;
+  // Beside the screens the run draws: whether the plot also shows its
+  // values (--axes), the transform each axis got (x, then y), and each
+  // bin's count, kept when bins turns into the bar tops.
+  bool showAxes = false;
+  std::array<AxisTransform, 2> transforms{};
+  CheckedArray<std::int32_t, BinCount> binCounts;
 };
 
 // What of the run belongs to one axis.

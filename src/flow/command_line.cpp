@@ -12,7 +12,7 @@ namespace hiscat {
 
 namespace {
 
-enum class OptionId { Plot, X, Y, Columns, Delimiter, Header, Rows, Help, Version };
+enum class OptionId { Plot, X, Y, Columns, Delimiter, Header, Rows, Help, Version, Usage, Axes, Table };
 
 struct OptionInfo {
   OptionId id;
@@ -21,7 +21,7 @@ struct OptionInfo {
   bool takesValue;
 };
 
-constexpr std::array<OptionInfo, 9> Options{{
+constexpr std::array<OptionInfo, 12> Options{{
     {OptionId::Plot, 'p', "plot", true},
     {OptionId::X, 'x', "x", true},
     {OptionId::Y, 'y', "y", true},
@@ -29,8 +29,11 @@ constexpr std::array<OptionInfo, 9> Options{{
     {OptionId::Delimiter, 'd', "delimiter", true},
     {OptionId::Header, 'H', "header", false},
     {OptionId::Rows, 'n', "rows", true},
-    {OptionId::Help, 'h', "help", false},
+    {OptionId::Help, 'h', "", false},
     {OptionId::Version, '\0', "version", false},
+    {OptionId::Usage, '\0', "help", false},
+    {OptionId::Axes, 'a', "axes", false},
+    {OptionId::Table, '\0', "table", false},
 }};
 
 // A field number or a row count: digits only, at least 1, at most limit.
@@ -90,7 +93,11 @@ class Parser {
     written.append(info.longName);
     if (info.takesValue) written.append("=").append(value);
     const auto index = static_cast<std::size_t>(info.id);
-    if (seen_[index]) return fail("option --" + std::string(info.longName) + " given twice");
+    if (seen_[index]) {
+      return fail("option " +
+                  (info.longName.empty() ? "-" + std::string(1, info.shortName) : "--" + std::string(info.longName)) +
+                  " given twice");
+    }
     seen_[index] = true;
     switch (info.id) {
       case OptionId::Plot:
@@ -133,6 +140,9 @@ class Parser {
         return;
       case OptionId::Help: line.help = true; return;
       case OptionId::Version: line.version = true; return;
+      case OptionId::Usage: line.usage = true; return;
+      case OptionId::Axes: line.axes = true; return;
+      case OptionId::Table: line.table = true; return;
     }
   }
 
@@ -156,6 +166,7 @@ const OptionInfo* longOption(std::string_view name, bool& ambiguous) {
   const OptionInfo* found = nullptr;
   ambiguous = false;
   for (const OptionInfo& info : Options) {
+    if (info.longName.empty()) continue;
     if (info.longName == name) return &info;
     if (!name.empty() && info.longName.substr(0, name.size()) == name) {
       ambiguous = found != nullptr;
@@ -193,11 +204,23 @@ std::string commandTail(std::string_view rawTail) {
 
 std::string usageLine(std::string_view what) { return ProgramPrefix + std::string(what) + " (see man hiscat)"; }
 
+std::vector<std::string> longOptionNames() {
+  std::vector<std::string> names;
+  for (const OptionInfo& info : Options) {
+    if (!info.longName.empty()) names.push_back("--" + std::string(info.longName));
+  }
+  return names;
+}
+
 ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
   CommandLine line;
   const std::string whole = commandTail(joinArguments(argc, argv));
-  if (whole == "-H" || whole == "/?" || whole == "--HELP") {
+  if (whole == "-H" || whole == "/?") {
     line.help = true;
+    return {line, std::nullopt};
+  }
+  if (whole == "--HELP") {
+    line.usage = true;
     return {line, std::nullopt};
   }
   if (whole == "--VERSION") {
@@ -256,10 +279,17 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
     }
   }
   if (parser.error) return {std::nullopt, parser.error};
-  if (line.help || line.version) return {line, std::nullopt};
+  if (line.help || line.version || line.usage) return {line, std::nullopt};
 
-  // What the options say together.
+  // What the options say together. A table is of the histogram's bins.
   const bool twoColumns = line.reading.yField > 0;
+  if (line.table && line.plotKind == PlotKind::Scatter) {
+    parser.fail("--table writes a histogram's bins, not a scatter plot");
+  } else if (line.table && words.empty()) {
+    parser.fail("--table needs a file name (or - for standard input)");
+  } else if (line.table) {
+    line.plotKind = PlotKind::Histogram;
+  }
   if (line.plotKind == PlotKind::Histogram && line.yTransform) {
     parser.fail(line.yOptionText + ": a histogram has no y axis");
   } else if (line.plotKind == PlotKind::Histogram && twoColumns) {

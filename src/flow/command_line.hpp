@@ -25,6 +25,11 @@ struct CommandLine {
   std::optional<AxisTransform> yTransform;
   // -c, -d, -H, -n.
   ReadOptions reading;
+  // --help (the usage on standard output, where -h shows the help screen),
+  // -a (the plot's values on its screen), --table (the bins as text).
+  bool usage = false;
+  bool axes = false;
+  bool table = false;
   // Each option as it was written ("--x=log"), for messages that name it.
   std::string xOptionText;
   std::string yOptionText;
@@ -41,9 +46,10 @@ struct ParsedCommandLine {
   std::optional<UsageError> error;
 };
 
-// Parses argv[1..argc-1]. A whole tail of -h, /? or --help (any letter case)
-// asks for help and one of --version for the version, as before options
-// existed; otherwise options are read case-sensitively.
+// Parses argv[1..argc-1]. A whole tail of -h or /? (any letter case) asks
+// for the help screen, one of --help for the usage and one of --version for
+// the version, as before options existed; otherwise options are read
+// case-sensitively.
 ParsedCommandLine parseCommandLine(int argc, const char* const* argv);
 
 // The program's arguments joined by single blanks.
@@ -55,5 +61,7 @@ std::string commandTail(std::string_view rawTail);
 
 // The line of a usage error: "hiscat: " + what + " (see man hiscat)".
 std::string usageLine(std::string_view what);
+// Every long option's name, "--plot" and on, for the usage text's check.
+std::vector<std::string> longOptionNames();
 
 }  // namespace hiscat

@@ -51,7 +51,13 @@ void runProgram(Console& console, FileOpener& files, std::string_view rawTail, s
 
 void runProgram(Console& console, FileOpener& files, const CommandLine& commandLine, std::string_view shownTail) {
   RunState state;
+  runProgram(console, files, commandLine, shownTail, state);
+}
+
+void runProgram(Console& console, FileOpener& files, const CommandLine& commandLine, std::string_view shownTail,
+                RunState& state) {
   state.reading = commandLine.reading;
+  state.showAxes = commandLine.axes;
   console.setColors(LightGrey, Black);
   if (commandLine.help) showHelpScreen(console);
   const std::string_view rawTail = commandLine.tail;

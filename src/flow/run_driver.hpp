@@ -44,6 +44,10 @@ namespace hiscat {
 // shownTail.
 [[noreturn]] void runProgram(Console& console, FileOpener& files, const CommandLine& commandLine,
                              std::string_view shownTail);
+// The same in the caller's state, which holds what the run computed after
+// its end (the table of a histogram).
+[[noreturn]] void runProgram(Console& console, FileOpener& files, const CommandLine& commandLine,
+                             std::string_view shownTail, RunState& state);
 
 void askFileName(Console& console, RunState& state);
 PlotKind askPlotKind(Console& console, RunState& state);

@@ -58,10 +58,15 @@ TEST(CommandLine, WordsThatAreNotOptionsMakeTheTail) {
 }
 
 TEST(CommandLine, HelpAndVersionKeepTheirWholeTailForms) {
-  for (const char* word : {"-h", "-H", "/?", "--help", "--HELP", " -h"}) {
+  for (const char* word : {"-h", "-H", "/?", " -h"}) {
     EXPECT_TRUE(accepted({word}).help) << word;
   }
-  EXPECT_TRUE(accepted({"data.txt", "--help"}).help);
+  // --help is the usage text, not the help screen.
+  for (const char* word : {"--help", "--HELP", "--hel"}) {
+    EXPECT_TRUE(accepted({word}).usage) << word;
+    EXPECT_FALSE(accepted({word}).help) << word;
+  }
+  EXPECT_TRUE(accepted({"data.txt", "--help"}).usage);
   EXPECT_TRUE(accepted({"--version"}).version);
   EXPECT_TRUE(accepted({"--VERSION"}).version);
   // With a file, -H is the header option.
