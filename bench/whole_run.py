@@ -721,7 +721,7 @@ def sparse_file(args, out_dir):
     pairs = max(3, min(args.pairs, 11))
     results = hyperfine({"cat": f"{shlex.quote(cat)} {shlex.quote(path)} > /dev/null",
                          "hiscat": f"{shlex.quote(hiscat)} {shlex.quote(path)} < {shlex.quote(keys)} > /dev/null "
-                                   f"2> /dev/null; test $? -eq 2"}, pairs, out_dir)
+                                   f"2> /dev/null; test $? -eq 2"}, pairs, out_dir, shell=True)
     walls = {name: result["times"] for name, result in results.items()}
     r = ratio(walls["hiscat"], walls["cat"])
     rate = SPARSE_BYTES / median(walls["hiscat"]) / 1e9
