@@ -19,7 +19,6 @@
 #include "flow/version.hpp"
 #include "posix/character_locale.hpp"
 #include "posix/error_stream.hpp"
-#include "posix/maths_library.hpp"
 #include "posix/posix_file.hpp"
 #include "posix/posix_terminal.hpp"
 #include "posix/standard_descriptors.hpp"
@@ -88,7 +87,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   hiscat::setCharacterLocale();
-  hiscat::providePowerFunction(&hiscat::powerFromMathsLibrary);
   const bool utf8 = hiscat::characterLocaleIsUtf8();
 
   // In a UTF-8 locale the program's codes meet the outside world as UTF-8:

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/failure.hpp"
-#include "base/number_text.hpp"
+#include "base/number_parse.hpp"
 #include "console/line_editor.hpp"
 #include "console/text_answer.hpp"
 

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "base/failure.hpp"
-#include "base/number_text.hpp"
+#include "base/number_parse.hpp"
 #include "data/data_reader.hpp"
 
 namespace hiscat {

@@ -5,7 +5,7 @@
 #include <cstddef>
 
 #include "base/limits.hpp"
-#include "base/number_text.hpp"
+#include "base/number_format.hpp"
 
 namespace hiscat {
 
