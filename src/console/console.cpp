@@ -196,12 +196,14 @@ void Console::checkBreakDuringWork() {
 void Console::setEndingLines(std::vector<std::string> lines) { nextEndingLines_ = std::move(lines); }
 
 void Console::presentForWait(CursorShape shape) {
-  terminal_.present(screen_, shape);
+  // Handed over before the screen shows: a signal that ends the run once
+  // the screen is seen finds them.
   if (nextEndingLines_) {
     endingLines_ = std::move(*nextEndingLines_);
     nextEndingLines_.reset();
     terminal_.setSignalLines(endingLines_);
   }
+  terminal_.present(screen_, shape);
 }
 
 void Console::endRun() { throw ProgramExit{ExitEnded, endingLines_}; }

@@ -38,7 +38,10 @@ void writeData(const TempDir& dir) {
   dir.write("negy.txt", NegativeY);
 }
 
-bool atPanel(PtySession& session) { return session.row(21).find("continue ...") != std::string::npos; }
+// The whole panel: its last row too, as a frame may reach the terminal in pieces.
+bool atPanel(PtySession& session) {
+  return session.row(21).find("continue ...") != std::string::npos && session.row(23).ends_with("\u255d");
+}
 
 // The screen at the result panel, reached by these arguments and keys.
 std::vector<std::string> panelOf(const TempDir& dir, const std::vector<std::string>& args, const std::string& keys) {
