@@ -284,6 +284,16 @@ Cell shownCell(const Cell& cell) {
   return Cell{cell.code, static_cast<std::uint8_t>(blinks(cell) ? 16 + 7 : 7), 0, cell.known};
 }
 
+int lastDrawnRow(const Screen& screen) {
+  for (int row = Screen::Rows; row >= 1; --row) {
+    for (int column = 1; column <= Screen::Columns; ++column) {
+      const Cell& cell = screen.cell(row, column);
+      if (cell.known && cell.code != ' ' && cell.code != 0 && cell.code != 255) return row;
+    }
+  }
+  return 0;
+}
+
 CellPosition shownCursorOf(const Screen& screen) {
   const int row = screen.cursorRow();
   const int column = screen.cursorColumn();
@@ -365,6 +375,16 @@ std::string Renderer::frame(const Screen& wanted, CursorShape cursor) {
   shown_ = wanted;
   shownCursor_ = cursor;
   return bytes;
+}
+
+std::string Renderer::stepBelow() {
+  if (!shown_) return {};
+  const int row = lastDrawnRow(*shown_);
+  // Known no more: the next frame after it is a repaint.
+  state_.row = 0;
+  state_.column = 0;
+  if (row == 0) return "\x1b[H";
+  return "\x1b[" + std::to_string(row) + "H\n";
 }
 
 std::string Renderer::repaint() {

@@ -40,6 +40,9 @@ struct CellPosition {
 // no colour is ever sent), blinking where the model's cell blinks.
 Cell shownCell(const Cell& cell);
 
+// The lowest row that shows something (a cell known and not blank), 0 if none.
+int lastDrawnRow(const Screen& screen);
+
 // Where the terminal shows the model's cursor. Past the right edge of a full
 // row the next character goes to the start of the next row, so that is where
 // it is shown.
@@ -79,6 +82,11 @@ class Renderer {
   // by its absolute position, as a smaller window in between may have moved
   // rows and cut relative moves short.
   std::string repaint();
+  // The cursor to column 1 of the row below the lowest row drawn (a line
+  // feed from it: at the window's bottom, the window scrolls), so that
+  // whatever writes to the terminal next (the shell at a stop) writes below
+  // the picture, not over it. "" before the first frame.
+  std::string stepBelow();
 
  private:
   enum class Paint { Fresh, Repaint };

@@ -149,6 +149,8 @@ void TerminalLoop::stop(bool wholeJob) {
   // The picture left behind, and shown again on return, is the latest one.
   if (frameLost_) repaint();
   send(frames_.flush());
+  // The shell's "Stopped" line and prompt go below the picture, not over it.
+  send(frames_.stepBelow());
   awaitAnswers();
   // Given back as at the end; the repaint on continuing sets it up again.
   io_.giveTerminalBack();

@@ -236,3 +236,34 @@ TEST(SmallerWindow, KeepsTheTopLeftInView) {
 
 }  // namespace
 }  // namespace hiscat::e2e
+
+namespace hiscat::e2e {
+namespace {
+
+// Ctrl+Z leaves the cursor at the start of the row below the picture, where
+// the shell's "Stopped" line and prompt then go instead of over the frame.
+TEST(CtrlZStop, LeavesTheCursorBelowThePicture) {
+  struct Case {
+    const Place& place;
+    CursorPosition below;
+  };
+  for (const Case& c : {Case{FilePromptPlace, {21, 1}}, Case{ResultPanelPlace, {24, 1}}}) {
+    TempDir dir;
+    writePlacesData(dir);
+    SessionOptions options = hiscat(dir, c.place.args);
+    options.jobControl = true;
+    PtySession session(options);
+    ASSERT_TRUE(reach(session, c.place));
+    session.send("\x1a");
+    ASSERT_TRUE(session.waitFor([&] { return session.stops() == 1; })) << "did not stop";
+    EXPECT_TRUE(session.waitFor([&] { return session.cursor() == c.below; }, std::chrono::milliseconds(500)))
+        << c.place.name << ": the cursor at " << session.cursor().row << ", " << session.cursor().column;
+    EXPECT_TRUE(terminalRestored(session)) << "while stopped";
+    session.signal(SIGCONT);
+    EXPECT_TRUE(showsScreen(session, pictureOf(c.place), "after continuing"));
+    endWithBreak(session);
+  }
+}
+
+}  // namespace
+}  // namespace hiscat::e2e

@@ -45,6 +45,17 @@ std::string repaintOf(const Screen& screen, CursorShape cursor) {
   return renderer.repaint();
 }
 
+// The cursor put below the first frame of `screen`, before a stop, as the
+// master reads it: the line feed as CR LF (ONLCR, the output processing
+// raw mode keeps).
+std::string stepBelowOf(const Screen& screen) {
+  Renderer renderer(GlyphMode::Utf8);
+  renderer.frame(screen, CursorShape::Hidden);
+  std::string bytes = renderer.stepBelow();
+  if (bytes.ends_with('\n')) bytes.insert(bytes.size() - 1, 1, '\r');
+  return bytes;
+}
+
 bool sameModes(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
          std::equal(std::begin(a.c_cc), std::end(a.c_cc), std::begin(b.c_cc));
@@ -377,10 +388,11 @@ TEST_F(Pty, StopRestoresAndContinueTakesRawModeBackAndRepaints) {
   ASSERT_TRUE(WIFSTOPPED(status));
   EXPECT_TRUE(sameModes(modes(), cooked_));
   const std::string beforeStop = readAvailable(master_);
-  EXPECT_EQ(beforeStop, std::string(Questions) + std::string(EnterBytes) + full + std::string(RestoreBytes));
+  EXPECT_EQ(beforeStop,
+            std::string(Questions) + std::string(EnterBytes) + full + stepBelowOf(screen) + std::string(RestoreBytes));
 
-  // Running again, the cursor colour is set again with the repaint; the
-  // questions are not asked again.
+  // Running again, autowrap is off again with the repaint; the questions
+  // are not asked again.
   ::kill(child, SIGCONT);
   const std::string again = std::string(EnterBytes) + repaintOf(screen, CursorShape::Hidden);
   EXPECT_EQ(readUntil(master_, [&](const std::string& t) { return t.size() >= again.size(); }), again);
@@ -448,9 +460,9 @@ TEST_F(Pty, CtrlZStopsLikeTheStopSignal) {
   ASSERT_TRUE(WIFSTOPPED(status));
   EXPECT_TRUE(sameModes(modes(), cooked_));
   EXPECT_EQ(readAvailable(master_),
-            std::string(Questions) + std::string(EnterBytes) + full + std::string(RestoreBytes));
+            std::string(Questions) + std::string(EnterBytes) + full + stepBelowOf(screen) + std::string(RestoreBytes));
 
-  // The repaint sets the cursor colour again.
+  // The repaint turns autowrap off again.
   ::kill(child, SIGCONT);
   const std::string repainted = std::string(EnterBytes) + repaintOf(screen, CursorShape::Hidden);
   EXPECT_EQ(readUntil(master_, [&](const std::string& t) { return t.size() >= repainted.size(); }), repainted);

@@ -461,3 +461,33 @@ TEST(Render, ScrolledWindowLeavesRow25Alone) {
 
 }  // namespace
 }  // namespace hiscat
+
+namespace hiscat {
+namespace {
+
+// Below the picture for whoever writes next: a line feed from the lowest
+// row drawn, which scrolls the window when that row is its last; the top
+// of an empty screen; nothing before the first frame.
+TEST(Renderer, StepBelowTheLowestRowDrawn) {
+  Renderer renderer(GlyphMode::Utf8);
+  EXPECT_EQ(renderer.stepBelow(), "");
+  Screen screen;
+  screen.clearScreen();
+  renderer.frame(screen, CursorShape::Hidden);
+  EXPECT_EQ(renderer.stepBelow(), "\x1b[H");
+  screen.moveTo(20, 5);
+  screen.writeText("x");
+  screen.moveTo(3, 1);
+  screen.writeText("  ");  // blanks draw nothing
+  const std::string frame = renderer.frame(screen, CursorShape::Underline);
+  EXPECT_NE(frame, "");
+  EXPECT_EQ(renderer.stepBelow(), "\x1b[20H\n");
+  EXPECT_EQ(lastDrawnRow(screen), 20);
+  screen.moveTo(25, 80);
+  screen.writeChar('z');
+  renderer.frame(screen, CursorShape::Hidden);
+  EXPECT_EQ(renderer.stepBelow(), "\x1b[25H\n");
+}
+
+}  // namespace
+}  // namespace hiscat
