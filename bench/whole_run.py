@@ -320,6 +320,9 @@ def whole_runs(args, out_dir):
     jobs["scripted-1500"] = Job("hiscat -p h FILE > out, 1500 rows", [hiscat, "-p", "h", files[1500]], screens=1)
     jobs["keyed-1500"] = Job("hiscat FILE, keys Enter Enter x, 1500 rows", [hiscat, files[1500]],
                              PLAIN_HISTOGRAM_KEYS)
+    # The same histogram with its values on the screen, and as a table.
+    jobs["axes-1500"] = Job("hiscat -p h -a FILE > out, 1500 rows", [hiscat, "-p", "h", "-a", files[1500]], screens=1)
+    jobs["table-1500"] = Job("hiscat --table FILE > out, 1500 rows", [hiscat, "--table", files[1500]], screens=0)
     if args.before:
         # Another build of the program in the same loop, for a change's
         # before and after; its ratios to the floor are in the table.
@@ -403,6 +406,9 @@ def report_whole_runs(args, jobs):
     budget("scripted 1500 rows (hiscat -p h FILE > out), wall / floor", f"{r:.2f}", "<= 1.2", r <= 1.2)
     r = median(ratios(jobs["scripted-1500"].wall, jobs["keyed-1500"].wall))
     budget("scripted 1500 rows, wall / the same plot by piped keys", f"{r:.2f}", "<= 1.0", r <= 1.0)
+    for key, what in (("axes-1500", "-a"), ("table-1500", "--table")):
+        r = median(ratios(jobs[key].wall, jobs["scripted-1500"].wall))
+        budget(f"{what} 1500 rows, wall / the same histogram without it", f"{r:.3f}", "<= 1.05", r <= 1.05)
     for key, job in jobs.items():
         if job.screens:
             written = int(median(job.bytes))

@@ -178,8 +178,8 @@ void Console::checkBreakDuringWork() {
 void Console::setEndingLines(std::vector<std::string> lines) { nextEndingLines_ = std::move(lines); }
 
 void Console::presentForWait(CursorShape shape) {
-  // Handed over before the screen shows: a signal that ends the run once
-  // the screen is seen finds them.
+  // Handed over before the screen goes out: a signal that comes as soon as
+  // it shows must find them.
   if (nextEndingLines_) {
     endingLines_ = std::move(*nextEndingLines_);
     nextEndingLines_.reset();

@@ -15,7 +15,6 @@ class BreakCheckedFiles : public FileOpener {
  public:
   BreakCheckedFiles(FileOpener& files, Console& console) : files_(files), console_(console) {}
   std::unique_ptr<ByteSource> open(const std::string& name) override;
-  std::string systemName(const std::string& name) const override { return files_.systemName(name); }
 
  private:
   FileOpener& files_;

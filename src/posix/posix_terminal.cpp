@@ -190,9 +190,11 @@ std::optional<std::size_t> PosixTerminal::State::writeSome(std::string_view byte
   }
 }
 
-// EIO and EPIPE: the reader is gone (a hang-up, a closed pipe), nothing to tell.
+// EIO: the terminal hung up, which ends the run quietly. EPIPE comes only
+// with SIGPIPE ignored (else the signal ends the run): the plain text was
+// not written, and the run fails for it as for a full disk.
 std::string PosixTerminal::State::writeFailure() {
-  if (writeError == EIO || writeError == EPIPE) return {};
+  if (writeError == EIO) return {};
   return std::strerror(writeError);
 }
 
