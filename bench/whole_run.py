@@ -55,12 +55,11 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(HERE)
 EXAMPLES = os.path.join(SOURCE, "examples")
 ENV = {"PATH": "/usr/bin:/bin", "LC_ALL": "C.UTF-8", "TERM": "xterm-256color", "HOME": "/tmp"}
-# The questions to the terminal and the cursor colour set before the first
-# screen, and the restore at the end where the terminal answered nothing:
-# the same for any renderer.
-ENTER_BYTES = len(b"\x1bP$q q\x1b\\\x1b]12;?\x07\x1b]10;?\x07\x1b]12;rgb:01/02/03\x07\x1b]112\x07\x1b]12;?\x07\x1b[c"
-                  b"\x1b]12;rgb:ff/aa/00\x07")
-RESTORE_BYTES = len(b"\x1b]112\x07\x1b(B\x1b[0m\x1b[0 q\x1b[?25h")
+# The questions to the terminal and autowrap off before the first screen,
+# and the restore at the end where the terminal answered nothing: the same
+# for any renderer.
+ENTER_BYTES = len(b"\x1bP$q q\x1b\\\x1b[c\x1b[?7l")
+RESTORE_BYTES = len(b"\x1b(B\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h")
 FIXED_BYTES = ENTER_BYTES + RESTORE_BYTES
 
 # Enter: histogram; 2 Enter: log10 of x; any key ends the panel.
