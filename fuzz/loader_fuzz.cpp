@@ -18,7 +18,7 @@
 #include <tuple>
 #include <vector>
 
-#include "base/number_text.hpp"
+#include "base/number_parse.hpp"
 #include "console/console.hpp"
 #include "data/loader.hpp"
 #include "fuzz_checks.hpp"

@@ -20,7 +20,6 @@
 #include "posix/character_locale.hpp"
 #include "posix/error_stream.hpp"
 #include "posix/local_zone.hpp"
-#include "posix/maths_library.hpp"
 #include "posix/memory_budget.hpp"
 #include "posix/posix_file.hpp"
 #include "posix/posix_terminal.hpp"
@@ -84,7 +83,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   hiscat::setCharacterLocale();
-  hiscat::providePowerFunction(&hiscat::powerFromMathsLibrary);
   const bool utf8 = hiscat::characterLocaleIsUtf8();
 
   // In a UTF-8 locale the program's codes meet the outside world as UTF-8:

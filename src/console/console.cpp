@@ -6,9 +6,10 @@
 #include <vector>
 
 #include "base/failure.hpp"
-#include "base/number_text.hpp"
+#include "base/number_parse.hpp"
 #include "console/line_editor.hpp"
 #include "console/text_answer.hpp"
+#include "term/render.hpp"
 
 namespace hiscat {
 
@@ -153,25 +154,6 @@ std::string pollBytesOf(KeyEvent key) {
   std::string twoBytes(2, '\0');
   twoBytes[1] = static_cast<char>(scanCodeOf(key));
   return twoBytes;
-}
-
-}  // namespace
-
-namespace {
-
-bool drawn(const Cell& cell) {
-  const bool blank = cell.code == ' ' || cell.code == 0 || cell.code == 255;
-  return cell.known && (!blank || cell.background != 0);
-}
-
-// The lowest row holding a cell the program drew, 0 if none.
-int lastDrawnRow(const Screen& screen) {
-  for (int row = Screen::Rows; row >= 1; --row) {
-    for (int column = 1; column <= Screen::Columns; ++column) {
-      if (drawn(screen.cell(row, column))) return row;
-    }
-  }
-  return 0;
 }
 
 }  // namespace

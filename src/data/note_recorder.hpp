@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/number_text.hpp"
+#include "base/number_parse.hpp"
 #include "data/data_notes.hpp"
 
 namespace hiscat {

@@ -8,7 +8,7 @@
 
 #include "base/failure.hpp"
 #include "base/limits.hpp"
-#include "base/number_text.hpp"
+#include "base/number_parse.hpp"
 #include "data/decimal_comma.hpp"
 #include "data/table_records.hpp"
 #include "data/time_fields.hpp"

@@ -1,6 +1,6 @@
 #include "data/tokenizer.hpp"
 
-#include "base/number_text.hpp"
+#include "base/number_parse.hpp"
 
 namespace hiscat {
 

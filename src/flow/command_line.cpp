@@ -6,7 +6,7 @@
 
 #include "base/failure.hpp"
 #include "base/limits.hpp"
-#include "base/number_text.hpp"
+#include "base/number_parse.hpp"
 
 namespace hiscat {
 

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "base/limits.hpp"
-#include "base/number_text.hpp"
+#include "base/number_format.hpp"
 #include "base/time_text.hpp"
 
 namespace hiscat {

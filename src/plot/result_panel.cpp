@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/number_text.hpp"
+#include "base/number_format.hpp"
 #include "base/time_text.hpp"
 #include "console/frames.hpp"
 #include "plot/plots.hpp"

@@ -12,7 +12,7 @@
 
 #include "base/arithmetic.hpp"
 #include "base/failure.hpp"
-#include "base/number_text.hpp"
+#include "base/number_format.hpp"
 #include "console/menu.hpp"
 
 namespace hiscat {

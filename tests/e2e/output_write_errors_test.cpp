@@ -38,10 +38,12 @@ TEST(VersionWriteError, IsToldWhateverTheBuffering) {
 TEST(BrokenPipe, WithSigpipeIgnoredIsStatus2WithOneLine) {
   TempDir dir;
   const std::string visitors = std::string(HISCAT_EXAMPLES_DIR) + "/visitors.txt";
-  // The FIFO is held open for reading only until its writer is open.
+  // The FIFO is held open for reading only until its writer is open. The
+  // keys' printf may itself meet a pipe whose reader ended: its complaint
+  // is not the program's.
   const std::string readerGone = "mkfifo out; exec 3<>out 4>out; exec 3<&-; trap '' PIPE; ";
   for (const std::string& run :
-       {"exec \"$0\" -p h " + visitors + " >&4", "printf '\\r2\\r' | \"$0\" " + visitors + " >&4",
+       {"exec \"$0\" -p h " + visitors + " >&4", "printf '\\r2\\r' 2>/dev/null | \"$0\" " + visitors + " >&4",
         std::string("seq 100 | \"$0\" -p h - >&4"), std::string("\"$0\" --version >&4")}) {
     SCOPED_TRACE(run);
     fs::remove(dir.path() / "out");

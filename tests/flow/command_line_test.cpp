@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/failure.hpp"
-#include "base/number_text.hpp"
+#include "base/number_parse.hpp"
 
 namespace hiscat {
 namespace {

@@ -1,6 +1,6 @@
 #include "support/file_rules_oracle.hpp"
 
-#include "base/number_text.hpp"
+#include "base/number_parse.hpp"
 
 namespace hiscat::testing {
 
