@@ -129,6 +129,21 @@ void takeFieldEnd(Tokenizer& in) {
 // end of data there is reading past the end of the file.
 float readField(Tokenizer& in, LineCount& fields, NoteRecorder& notes) {
   fields.startField(in.line());
+  ReadPlace& place = notes.place();
+  // Most fields lie plainly in the block with their separator.
+  if (std::string_view plain; in.nextPlainField(plain)) {
+    NumberFindings findings;
+    float value = 0.0f;
+    try {
+      value = parseFileNumber(plain, &findings);
+    } catch (const Failure&) {
+      place.text.assign(plain);
+      throw;
+    }
+    ++place.numbersRead;
+    notes.fieldRead(fields.line(), findings, plain);
+    return value;
+  }
   Token token = in.next();
   if (token.kind == Token::Kind::Blank) token = in.next();
   if (token.kind == Token::Kind::End) raiseFailure(FailureNumber::InputPastEndOfFile);
@@ -138,7 +153,6 @@ float readField(Tokenizer& in, LineCount& fields, NoteRecorder& notes) {
   const std::string_view text = token.kind == Token::Kind::Text ? token.text : Empty;
   NumberFindings findings;
   float value = 0.0f;
-  ReadPlace& place = notes.place();
   // The field's text is kept for the report only when it is needed.
   try {
     value = parseFileNumber(text, &findings);
