@@ -95,7 +95,8 @@ void loadData(RunState& state, PlotKind kind, FileOpener& files) {
   const ReadOptions& options = state.reading;
   NoteRecorder notes(&state.dataNotes);
   if (options.byColumns()) checkColumnsFit(options, kind);
-  const RowLimit limit = rowLimitOf(options, kind);
+  RowLimit limit = rowLimitOf(options, kind);
+  limit.bytesHeld = options.readsTwice() && files.keepsWhatIsRead(state.fileName);
   // The notes so far are decided at a failure too, with where it stood.
   try {
     readPasses(state, kind, files, notes, limit);

@@ -205,6 +205,7 @@ RowLimit rowLimitOf(const ReadOptions& options, PlotKind kind) {
   if (options.rowLimit < static_cast<std::size_t>(MostRowsHeld)) {
     limit = {static_cast<int>(options.rowLimit), RowLimit::Past::Noted, options.memoryBudget};
   }
+  limit.rowBytes = rowBytes;
   if (budgetRows < static_cast<std::size_t>(limit.rows)) {
     limit.rows = static_cast<int>(budgetRows);
     limit.past = RowLimit::Past::Memory;
@@ -233,6 +234,13 @@ void countRows(Tokenizer& in, DataSet& data, std::string& lineText, NoteRecorder
     if (data.rowCount == limit.rows) {
       lineText.assign(line.text);
       return stopAtLimit(limit, data, lineNumber, notes);
+    }
+    // Once a block: the bytes kept and the rows they will fill.
+    if (limit.bytesHeld && in.bytesRead() > limit.memory - limit.rowBytes * static_cast<std::size_t>(data.rowCount)) {
+      RowLimit reached = limit;
+      reached.rows = data.rowCount;
+      reached.past = RowLimit::Past::Memory;
+      raiseRowsFill(reached);
     }
     ++data.rowCount;
     // Most rows need no look of their own; the first line was looked at above.

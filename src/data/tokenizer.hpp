@@ -13,6 +13,13 @@
 // The common rows, a line that is plainly one or two numbers, are read
 // straight from the block by the plain paths, which take exactly what the
 // tokens would.
+//
+// A new way of reading is a rule here, never a reader beside this one: a
+// mark before the data's first byte is the byte layer's to pass over; a
+// table's separator, given or found from its first lines, is ColumnFields'
+// delimiter; a quote open at a line end keeps the line rule from ending the
+// line there. A piece of a file cut at a line end reads as a file of its
+// own whose lines count on from where the piece starts.
 
 #include <cstddef>
 #include <cstdint>
@@ -42,6 +49,8 @@ class Tokenizer {
   // The line the reader stands on: 1, and one more for each line end taken.
   int line() const { return line_; }
   bool atEnd() { return bytes_.peek() < 0; }
+  // The bytes the source has given so far.
+  std::size_t bytesRead() const { return bytes_.bytesRead(); }
 
   // The next token by the stream's rules, and the kind it will have
   // without taking it.

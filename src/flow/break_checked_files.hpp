@@ -16,6 +16,7 @@ class BreakCheckedFiles : public FileOpener {
   BreakCheckedFiles(FileOpener& files, Console& console) : files_(files), console_(console) {}
   std::unique_ptr<ByteSource> open(const std::string& name) override;
   std::string systemName(const std::string& name) const override { return files_.systemName(name); }
+  bool keepsWhatIsRead(const std::string& name) const override { return files_.keepsWhatIsRead(name); }
 
  private:
   FileOpener& files_;

@@ -91,6 +91,10 @@ void loadFromStandardInput(Read& read, const Case& c) {
   MemoryFiles disk;
   StandardInputOpener files(disk, fds[0], c.options);
   load(read, c, files, "-");
+  // What a reading that ended early left in the pipe, so the writer ends.
+  char rest[4096];
+  while (::read(fds[0], rest, sizeof rest) > 0) {
+  }
   writer.join();
   ::close(fds[0]);
 }
