@@ -38,10 +38,7 @@ void withinMemory(const DataSet& data, const RowLimit& limit, Pass pass) {
     pass();
   } catch (const Failure& failure) {
     if (failure.number() != FailureNumber::OutOfMemory || !failure.detail().empty()) throw;
-    RowLimit reached = limit;
-    reached.rows = data.rowCount;
-    reached.past = RowLimit::Past::Memory;
-    raiseRowsFill(reached);
+    raiseRowsFill(limit, RowLimit::Past::Memory, data.rowCount);
   }
 }
 

@@ -46,12 +46,12 @@ std::string withGroups(long long count) {
 
 // A row past the limit: noted and not kept, or more than the run can hold.
 void stopAtLimit(const RowLimit& limit, DataSet& data, int lineNumber, NoteRecorder& notes) {
-  if (limit.past != RowLimit::Past::Noted) raiseRowsFill(limit);
+  if (limit.past != RowLimit::Past::Noted) raiseRowsFill(limit, limit.past, limit.rows);
   data.overLimit = 1;
   notes.rowsUnread({DataNote::Kind::RowsPastLimit, lineNumber, limit.rows});
 }
 
-// ---- Counting ---------------------------------------------------------------
+// ---- The value pass's fields ------------------------------------------------
 
 // The fields of the line the value pass stands on, counted for the note on
 // a line whose count is not a row's.
@@ -173,12 +173,12 @@ float readField(Tokenizer& in, LineCount& fields, NoteRecorder& notes) {
 
 }  // namespace
 
-void raiseRowsFill(const RowLimit& limit) {
-  if (limit.past == RowLimit::Past::RowCap) {
+void raiseRowsFill(const RowLimit& limit, RowLimit::Past past, int rows) {
+  if (past == RowLimit::Past::RowCap) {
     raiseFailure(FailureNumber::OutOfMemory,
-                 "more rows than the " + withGroups(limit.rows) + " a run can hold; -n N reads fewer");
+                 "more rows than the " + withGroups(rows) + " a run can hold; -n N reads fewer");
   }
-  raiseFailure(FailureNumber::OutOfMemory, withGroups(limit.rows) + " rows read fill the memory a run may use (" +
+  raiseFailure(FailureNumber::OutOfMemory, withGroups(rows) + " rows read fill the memory a run may use (" +
                                                withGroups(static_cast<long long>(limit.memory >> 20)) +
                                                " MB); -n N reads fewer");
 }
@@ -237,10 +237,7 @@ void countRows(Tokenizer& in, DataSet& data, std::string& lineText, NoteRecorder
     }
     // Once a block: the bytes kept and the rows they will fill.
     if (limit.bytesHeld && in.bytesRead() > limit.memory - limit.rowBytes * static_cast<std::size_t>(data.rowCount)) {
-      RowLimit reached = limit;
-      reached.rows = data.rowCount;
-      reached.past = RowLimit::Past::Memory;
-      raiseRowsFill(reached);
+      raiseRowsFill(limit, RowLimit::Past::Memory, data.rowCount);
     }
     ++data.rowCount;
     // Most rows need no look of their own; the first line was looked at above.

@@ -28,9 +28,9 @@ struct RowLimit {
   std::size_t rowBytes = sizeof(float);
 };
 RowLimit rowLimitOf(const ReadOptions& options, PlotKind kind);
-// The failure at the row cap or the memory budget, after limit.rows rows:
+// The failure at the row cap or the memory budget (past) after `rows` rows:
 // Out of memory, with words that say which and that -n N reads fewer.
-[[noreturn]] void raiseRowsFill(const RowLimit& limit);
+[[noreturn]] void raiseRowsFill(const RowLimit& limit, RowLimit::Past past, int rows);
 
 // Sets rowCount, overLimit and lineText: the lines up to the first blank
 // one, at most limit.rows of them.
