@@ -49,7 +49,7 @@ failed=()
 
 max_len_of() {
   case "$1" in
-    loader_fuzz) echo 8192 ;;  # room for 1501 short rows
+    loader_fuzz) echo 143360 ;;  # 1501 short rows, and past a 64 KiB block, the 32 KiB look and the longest line
     *) echo 4096 ;;
   esac
 }

@@ -19,6 +19,7 @@
 #include "flow/version.hpp"
 #include "posix/character_locale.hpp"
 #include "posix/error_stream.hpp"
+#include "posix/memory_budget.hpp"
 #include "posix/posix_file.hpp"
 #include "posix/posix_terminal.hpp"
 #include "posix/standard_descriptors.hpp"
@@ -57,18 +58,12 @@ class BreakableDataWait final : public hiscat::ReadWait {
 // Text for standard output, written before the terminal is touched (or
 // without it): a write that fails is a failed run.
 int printText(const std::string& text) {
-  std::fputs(text.c_str(), stdout);
-  if (std::fflush(stdout) != 0) {
-    std::fprintf(stderr, "%sstandard output: %s\n", hiscat::ProgramPrefix, std::strerror(errno));
+  // Written whole and checked, whatever buffering standard output was given.
+  if (const int error = hiscat::writeAll(OutputFd, text)) {
+    std::fprintf(stderr, "%sstandard output: %s\n", hiscat::ProgramPrefix, std::strerror(error));
     return hiscat::ExitFailed;
   }
   return hiscat::ExitEnded;
-}
-
-// The lines standard input keeps for "-": the rows and a header.
-std::size_t linesReadFor(const hiscat::ReadOptions& reading) {
-  return reading.rowLimit == hiscat::ReadOptions::AllRows ? hiscat::ReadOptions::AllRows
-                                                          : reading.rowLimit + (reading.header ? 1 : 0);
 }
 
 // Too few descriptors for the back end: refused like a terminal too small,
@@ -100,15 +95,10 @@ int main(int argc, char** argv) {
     hiscat::writeErrorLines(ErrorFd, {parsed.error->line}, utf8);
     return hiscat::ExitRefused;
   }
-  const hiscat::CommandLine& commandLine = *parsed.commandLine;
-  if (commandLine.version) {
-    // Written whole and checked, whatever buffering standard output was given.
-    if (const int error = hiscat::writeAll(OutputFd, hiscat::versionLine() + '\n')) {
-      std::fprintf(stderr, "%sstandard output: %s\n", hiscat::ProgramPrefix, std::strerror(error));
-      return hiscat::ExitFailed;
-    }
-    return hiscat::ExitEnded;
-  }
+  hiscat::CommandLine commandLine = *parsed.commandLine;
+  // Rows are held within the memory a run may use, whichever way it reads.
+  commandLine.reading.memoryBudget = hiscat::memoryBudget();
+  if (commandLine.version) return printText(hiscat::versionLine() + '\n');
   if (commandLine.usage) return printText(hiscat::usageText());
 
   // --table needs no terminal: the data are read as for the histogram and
@@ -116,7 +106,7 @@ int main(int argc, char** argv) {
   if (commandLine.table) {
     hiscat::PosixFileOpener tableFiles;
     const bool tableOnInput = hiscat::dataFromStandardInput(commandLine.file.bytes(), InputFd);
-    hiscat::StandardInputOpener tableInput(tableFiles, InputFd, linesReadFor(commandLine.reading));
+    hiscat::StandardInputOpener tableInput(tableFiles, InputFd, commandLine.reading);
     hiscat::FileOpener& files = tableOnInput ? static_cast<hiscat::FileOpener&>(tableInput) : tableFiles;
     hiscat::TableRun run;
     try {
@@ -169,9 +159,8 @@ int main(int argc, char** argv) {
   hiscat::PosixTerminal& terminal = *backEnd;
   hiscat::Console console(terminal);
   hiscat::PosixFileOpener diskFiles;
-  const std::size_t linesRead = linesReadFor(commandLine.reading);
   BreakableDataWait dataWait(terminal, console);
-  hiscat::StandardInputOpener pipedFiles(diskFiles, InputFd, linesRead, &dataWait);
+  hiscat::StandardInputOpener pipedFiles(diskFiles, InputFd, commandLine.reading, &dataWait);
   hiscat::FileOpener& files = dataOnInput ? static_cast<hiscat::FileOpener&>(pipedFiles) : diskFiles;
   try {
     hiscat::runProgram(console, files, commandLine, names);
