@@ -59,9 +59,9 @@ class BreakableDataWait final : public hiscat::ReadWait {
 // Text for standard output, written before the terminal is touched (or
 // without it): a write that fails is a failed run.
 int printText(const std::string& text) {
-  std::fputs(text.c_str(), stdout);
-  if (std::fflush(stdout) != 0) {
-    std::fprintf(stderr, "%sstandard output: %s\n", hiscat::ProgramPrefix, std::strerror(errno));
+  // Written whole and checked, whatever buffering standard output was given.
+  if (const int error = hiscat::writeAll(OutputFd, text)) {
+    std::fprintf(stderr, "%sstandard output: %s\n", hiscat::ProgramPrefix, std::strerror(error));
     return hiscat::ExitFailed;
   }
   return hiscat::ExitEnded;
@@ -99,15 +99,9 @@ int main(int argc, char** argv) {
   hiscat::CommandLine commandLine = *parsed.commandLine;
   // Times without a zone of their own are in the system's local zone.
   commandLine.reading.localZone = &hiscat::localZoneOffset;
+  // Rows are held within the memory a run may use, whichever way it reads.
   commandLine.reading.memoryBudget = hiscat::memoryBudget();
-  if (commandLine.version) {
-    // Written whole and checked, whatever buffering standard output was given.
-    if (const int error = hiscat::writeAll(OutputFd, hiscat::versionLine() + '\n')) {
-      std::fprintf(stderr, "%sstandard output: %s\n", hiscat::ProgramPrefix, std::strerror(error));
-      return hiscat::ExitFailed;
-    }
-    return hiscat::ExitEnded;
-  }
+  if (commandLine.version) return printText(hiscat::versionLine() + '\n');
   if (commandLine.usage) return printText(hiscat::usageText());
 
   // --table needs no terminal: the data are read as for the histogram and

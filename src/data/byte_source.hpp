@@ -22,8 +22,9 @@ class FileOpener {
   virtual ~FileOpener() = default;
   // Opens the file for reading; raises File not found on any refusal.
   virtual std::unique_ptr<ByteSource> open(const std::string& name) = 0;
-  // The name as the system is given it, for messages outside the screen.
-  virtual std::string systemName(const std::string& name) const { return name; }
+  // Whether the opener keeps every byte a first pass over the name reads,
+  // for a second (standard input): those bytes then take memory as rows do.
+  virtual bool keepsWhatIsRead(const std::string& /*name*/) const { return false; }
 };
 
 }  // namespace hiscat

@@ -73,20 +73,6 @@ std::string_view Tokenizer::text() {
 
 // ---- Lines ------------------------------------------------------------------
 
-// Where the data goes on past a line end at `at`, when the line end and the
-// byte after it lie in the block and that byte is no NUL (NULs may hide an
-// LF that belongs to a CR); 0 otherwise, and when no line ends there.
-inline std::size_t Tokenizer::pastLineEnd(std::size_t at) const {
-  const std::string_view block = bytes_.block();
-  std::size_t after = at + 1;
-  if (block[at] == CarriageReturn) {
-    if (after < block.size() && block[after] == LineFeed) ++after;
-  } else if (block[at] != LineFeed) {
-    return 0;
-  }
-  return after < block.size() && block[after] != 0 ? after : 0;
-}
-
 Token Tokenizer::nextLine() {
   const int line = line_;
   // Most lines are text up to a line end, inside the block, with more data

@@ -15,6 +15,7 @@ class BreakCheckedFiles : public FileOpener {
  public:
   BreakCheckedFiles(FileOpener& files, Console& console) : files_(files), console_(console) {}
   std::unique_ptr<ByteSource> open(const std::string& name) override;
+  bool keepsWhatIsRead(const std::string& name) const override { return files_.keepsWhatIsRead(name); }
 
  private:
   FileOpener& files_;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/failure.hpp"
 #include "base/limits.hpp"
@@ -38,6 +39,35 @@ std::size_t keptLimitFor(const ReadOptions& reading) {
   return std::min(byLines, reading.memoryBudget);
 }
 
+// Bytes kept in pieces of a block each, so that keeping more never copies
+// what is kept (a string that doubles would need half as much again at each
+// growth).
+class KeptBytes {
+ public:
+  std::size_t size() const { return size_; }
+  void append(std::string_view bytes) {
+    while (!bytes.empty()) {
+      if (pieces_.empty() || pieces_.back().size() == BlockSize) {
+        pieces_.emplace_back();
+        pieces_.back().reserve(BlockSize);
+      }
+      const std::size_t room = std::min(BlockSize - pieces_.back().size(), bytes.size());
+      pieces_.back().append(bytes.substr(0, room));
+      bytes.remove_prefix(room);
+      size_ += room;
+    }
+  }
+  // The kept bytes from `from` on, to the end of the piece they lie in.
+  std::string_view from(std::size_t from) const {
+    const std::string& piece = pieces_[from / BlockSize];
+    return std::string_view(piece).substr(from % BlockSize);
+  }
+
+ private:
+  std::vector<std::string> pieces_;
+  std::size_t size_ = 0;
+};
+
 }  // namespace
 
 // Every byte read from standard input so far, in order, without the NULs
@@ -49,7 +79,7 @@ struct StandardInputOpener::Kept {
   std::size_t keptLimit;
   ReadWait* wait = nullptr;
   bool waitable = false;  // known to be open for reading
-  std::string bytes;
+  KeptBytes bytes;
   bool ended = false;
   std::unique_ptr<char[]> chunk;
 
@@ -112,8 +142,9 @@ struct StandardInputOpener::Kept {
 namespace {
 
 // One pass over standard input: the kept bytes first, then new ones, kept
-// too when a second pass will come. A new block goes to the pass as it was read (NULs and all: a block of
-// NULs alone is still a block), the same bytes to the reader as kept ones.
+// too when a second pass will come. A new block goes to the pass as it was
+// read (NULs and all: a block of NULs alone is still a block), the same
+// bytes to the reader as kept ones.
 class KeptInput final : public ByteSource {
  public:
   explicit KeptInput(StandardInputOpener::Kept& kept) : kept_(kept) {}
@@ -124,7 +155,7 @@ class KeptInput final : public ByteSource {
       position_ = kept_.bytes.size();
       return fresh;
     }
-    const std::string_view block = std::string_view(kept_.bytes).substr(position_, BlockSize);
+    const std::string_view block = kept_.bytes.from(position_);
     position_ += block.size();
     return block;
   }
@@ -154,6 +185,10 @@ StandardInputOpener::StandardInputOpener(FileOpener& files, int inputFd, const R
           Kept{inputFd, reading.readsTwice(), keptLimitFor(reading), wait, false, {}, false, nullptr})) {}
 
 StandardInputOpener::~StandardInputOpener() = default;
+
+bool StandardInputOpener::keepsWhatIsRead(const std::string& name) const {
+  return name == "-" ? kept_->keeps : files_.keepsWhatIsRead(name);
+}
 
 std::unique_ptr<ByteSource> StandardInputOpener::open(const std::string& name) {
   if (name != "-") return files_.open(name);

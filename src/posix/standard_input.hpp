@@ -45,6 +45,7 @@ class StandardInputOpener final : public FileOpener {
   StandardInputOpener(FileOpener& files, int inputFd = 0, const ReadOptions& reading = {}, ReadWait* wait = nullptr);
   ~StandardInputOpener() override;
   std::unique_ptr<ByteSource> open(const std::string& name) override;
+  bool keepsWhatIsRead(const std::string& name) const override;
 
   struct Kept;
 

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "base/failure.hpp"
+#include "base/limits.hpp"
 #include "data/loader.hpp"
+#include "data/passes.hpp"
 #include "flow/run_report.hpp"
 #include "posix/standard_input.hpp"
 #include "support/memory_files.hpp"
@@ -91,6 +93,10 @@ void loadFromStandardInput(Read& read, const Case& c) {
   MemoryFiles disk;
   StandardInputOpener files(disk, fds[0], c.options);
   load(read, c, files, "-");
+  // What a reading that ended early left in the pipe, so the writer ends.
+  char rest[4096];
+  while (::read(fds[0], rest, sizeof rest) > 0) {
+  }
   writer.join();
   ::close(fds[0]);
 }
@@ -340,6 +346,22 @@ TEST(TableReadingFailures, RowsPastTheMemoryBudget) {
     } catch (const Failure& failure) {
       EXPECT_EQ(failureLine(failure.number(), failure.detail(), state, PlotKind::Histogram, "t"), line);
     }
+  }
+}
+
+// Every row asked for, more than a run can hold: the cap is named, not
+// memory that ran out.
+TEST(TableReadingFailures, TheRowCapSaysSo) {
+  const RowLimit limit = rowLimitOf(withRows(ReadOptions{}, ReadOptions::AllRows), PlotKind::Histogram);
+  EXPECT_EQ(limit.rows, MostRowsHeld);
+  ASSERT_EQ(limit.past, RowLimit::Past::RowCap);
+  RunState state;
+  state.fileName = "t";
+  try {
+    raiseRowsFill(limit, limit.past, limit.rows);
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failureLine(failure.number(), failure.detail(), state, PlotKind::Histogram, "t"),
+              "hiscat: t: more rows than the 2,147,483,646 a run can hold; -n N reads fewer");
   }
 }
 
