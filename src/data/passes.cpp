@@ -190,6 +190,8 @@ class TimedFields {
       current_.swap(heldText_);
       return current_;
     }
+    // Most fields lie plainly in the block with their separator.
+    if (std::string_view plain; in_.nextPlainField(plain)) return plain;
     Token token = in_.next();
     if (token.kind == Token::Kind::Blank) token = in_.next();
     if (token.kind == Token::Kind::End) raiseFailure(FailureNumber::InputPastEndOfFile);
