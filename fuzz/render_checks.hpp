@@ -3,9 +3,10 @@
 // tells control sequences from cell characters, refuses every byte a cell
 // must never carry (below 32, 127, and in UTF-8 the C1 controls U+0080 to
 // U+009F), and checks that the frame leaves each known cell showing its glyph.
-// An erase (ESC [ n X) blanks cells in the pen's background and drops the
-// blink, so it must stay within the row and fit the cells it blanks; the
-// whole window (ESC [ 2 J) is cleared only in the default colours.
+// No colour is ever set: SGR takes only the reset and the blink. An erase
+// (ESC [ n X) blanks cells and drops the blink, so it must stay within the
+// row and fit the blank cells it makes; the whole window (ESC [ 2 J) is
+// cleared only with the pen reset.
 
 #include <algorithm>
 #include <array>
@@ -129,7 +130,7 @@ class TerminalModel {
         break;
       case 'X': erase(number(parameters, 1), wanted); break;
       case 'J':
-        require(parameters == "2" && background_ == -1, "only the whole window is cleared, in the default colours");
+        require(parameters == "2" && !blinking_, "only the whole window is cleared, with the pen reset");
         std::fill(std::begin(cells_), std::end(cells_), pack(false, " "));
         break;
       case 'q':
@@ -140,15 +141,15 @@ class TerminalModel {
     }
   }
 
-  // The background of the pen: SGR 0 resets it, 40 to 47 set it.
+  // The pen: SGR 0 (or none) resets it, 5 makes it blink; any colour
+  // parameter is refused, as the terminal's own colours are the screen's.
   void penColours(const std::string& parameters) {
-    if (parameters.empty()) background_ = -1;
     std::size_t from = 0;
     while (from <= parameters.size()) {
       const std::size_t to = std::min(parameters.find(';', from), parameters.size());
       const int value = number(parameters.substr(from, to - from), 0);
-      if (value == 0) background_ = -1;
-      if (value >= 40 && value <= 47) background_ = value - 40;
+      require(value == 0 || value == 5, "no colour is ever set: SGR resets or blinks");
+      blinking_ = value == 5;
       from = to + 1;
     }
   }
@@ -156,13 +157,10 @@ class TerminalModel {
   void erase(int count, const Screen& wanted) {
     require(row_ != 0, "an erase starts from a known place");
     require(count >= 1 && column_ + count - 1 <= Screen::Columns, "an erase stays inside the 80 x 25 cells");
-    // DOS colour 0..7 to the terminal's colour order.
-    constexpr int terminalColour[] = {0, 4, 2, 6, 1, 5, 3, 7};
     for (int column = column_; column < column_ + count; ++column) {
       const Cell& cell = wanted.cell(row_, column);
       require(cell.known, "only known cells are sent");
-      require(cell.code == ' ' && cell.foreground < 16 && terminalColour[cell.background & 7] == background_,
-              "an erased cell is a blank in the pen's background, not blinking");
+      require(cell.code == ' ' && cell.foreground < 16 && !blinking_, "an erased cell is a blank, not blinking");
       cells_[index(row_, column)] = pack(false, " ");
     }
   }
@@ -240,7 +238,7 @@ class TerminalModel {
   int row_ = 0;  // 0: not placed since the last write past column 80
   int column_ = 0;
   bool graphics_ = false;
-  int background_ = -1;  // the pen's, in the terminal's order; -1: the default
+  bool blinking_ = false;  // the pen's blink, the one attribute it carries
   // The terminal's cursor, which lasts from frame to frame.
   bool cursorShown_ = false;
   CursorShape shape_ = CursorShape::Hidden;  // Hidden: not set yet
