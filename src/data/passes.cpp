@@ -413,11 +413,10 @@ void readColumns(Tokenizer& in, DataSet& data, std::string& lineText, PlotKind k
   ReadPlace& place = notes.place();
   place = ReadPlace{.countingPass = true};
   skipHeader(in, options, notes);
-  TableRecords records(in, options);
+  TableRecords records(in, options, place);
   std::string_view last;
   for (;;) {
     place.countingPass = true;
-    place.line = in.line();
     place.field = 0;
     place.text.clear();
     const TableRecords::Record line = records.next();

@@ -8,8 +8,9 @@
 
 namespace hiscat {
 
-TableRecords::TableRecords(Tokenizer& in, const ReadOptions& options)
+TableRecords::TableRecords(Tokenizer& in, const ReadOptions& options, ReadPlace& place)
     : in_(in),
+      place_(place),
       delimiter_(options.delimiter),
       decimalComma_(options.decimalComma),
       sniffing_(!options.delimiter),
@@ -20,6 +21,7 @@ void TableRecords::sniff() {
   sniffing_ = false;
   while (firstLines_.size() < sniffedLines_) {
     const int number = in_.line();
+    place_.line = number;
     const Token line = in_.nextLine();
     if (line.kind == Token::Kind::End) break;
     firstLines_.emplace_back(line.text);
@@ -37,6 +39,7 @@ TableRecords::Line TableRecords::nextLine() {
     return {false, firstLines_[k], firstLineNumbers_[k]};
   }
   const int number = in_.line();
+  place_.line = number;
   const Token line = in_.nextLine();
   return {line.kind == Token::Kind::End, line.text, number};
 }
@@ -59,7 +62,10 @@ TableRecords::Record TableRecords::quotedFrom(const Line& first) {
     if (more.end) return {false, joined_, first.line, true};
     joined_ += '\n';
     joined_ += more.text;
-    if (joined_.size() > MaxTextLength) raiseFailure(FailureNumber::StringTooLong);
+    if (joined_.size() > MaxTextLength) {
+      place_.line = first.line;
+      raiseFailure(FailureNumber::StringTooLong);
+    }
     fields_.cut(joined_, delimiter_, static_cast<int>(joined_.size()) + 1, commaSeparates());
     if (!fields_.quoteLeftOpen()) return {false, joined_, first.line, false};
   }

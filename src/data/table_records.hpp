@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "data/data_notes.hpp"
 #include "data/read_options.hpp"
 #include "data/tokenizer.hpp"
 
@@ -33,12 +34,14 @@ class TableRecords {
     int line;
   };
 
-  TableRecords(Tokenizer& in, const ReadOptions& options);
+  // place.line follows each line read, for the words of a failure there.
+  TableRecords(Tokenizer& in, const ReadOptions& options, ReadPlace& place);
 
   // Most records are one line without a quote, read at once.
   Record next() {
     if (sniffing_ || replayed_ < firstLines_.size()) return nextAfterLook();
     const int number = in_.line();
+    place_.line = number;
     const Token line = in_.nextLine();
     if (line.kind == Token::Kind::End) return {true, {}, number, false};
     if (line.text.find('"') == std::string_view::npos) return {false, line.text, number, false};
@@ -57,6 +60,7 @@ class TableRecords {
   Record quotedFrom(const Line& first);
 
   Tokenizer& in_;
+  ReadPlace& place_;
   std::optional<char> delimiter_;
   bool decimalComma_;
   bool sniffing_;
