@@ -288,6 +288,21 @@ TEST(RealData, TablesPlotRightWithoutDelimiter) {
             "hiscat: notes.csv: line 5: no field 3; 1 line left out\n");
 }
 
+// A line too long met while the separator is looked for, and a quoted
+// record over many lines too long: each named by its line.
+TEST(RealData, ALineTooLongIsNamedByItsLine) {
+  TempDir dir;
+  dir.write("long.csv", "a,1\nb,2\nc,3\nd,4\n" + std::string(40000, 'x') + ",5\nf,6\n");
+  std::string record = "a,1\n\"b";
+  for (int k = 0; k < 4000; ++k) record += "\nxxxxxxxxxx";
+  dir.write("record.csv", record + "\",2\n");
+  const PlainRun longLine = runPlain(dir, "-c 2 long.csv");
+  EXPECT_EQ(longLine.status, 2);
+  EXPECT_EQ(longLine.errors, "hiscat: long.csv: line 5: the line is longer than 32767 bytes (String too long)\n");
+  EXPECT_EQ(runPlain(dir, "-c 2 record.csv").errors,
+            "hiscat: record.csv: line 2: the line is longer than 32767 bytes (String too long)\n");
+}
+
 TEST(TimeAxis, TheTableWritesTimes) {
   TempDir dir;
   dir.write("seconds.txt", numberLines(1799117830, 1799117880));
