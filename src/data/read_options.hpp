@@ -24,8 +24,14 @@ struct ReadOptions {
   std::optional<char> delimiter;
   // The first line is a header, not a row.
   bool header = false;
+  // The memory the rows may take, in bytes: past it the reading ends with a
+  // failure that says how many rows were read.
+  std::size_t memoryBudget = std::numeric_limits<std::size_t>::max();
 
   bool byColumns() const { return xField > 0; }
+  // A stream is read twice, a counting pass and then a value pass; a table
+  // by columns once.
+  bool readsTwice() const { return !byColumns(); }
 };
 
 }  // namespace hiscat

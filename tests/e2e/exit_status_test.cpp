@@ -240,11 +240,11 @@ TEST(DataNotes, FollowThePlotOnStandardError) {
   EXPECT_TRUE(showsScreen(session, closingScreen(), "of the closing screen"));
   expectCleanEnd(session, 0);
   EXPECT_EQ(session.errorOutput(),
-            "hiscat: data.txt: line 6: not read, nor any line after it: the blank line 5 ends the rows\n"
             "hiscat: data.txt: line 1: \"date\" read as 0 (a header? -H leaves it out)\n"
             "hiscat: data.txt: line 3: 2 numbers, and a histogram reads one a row\n"
             "hiscat: data.txt: line 4: not read, nor any line after it: the numbers for the 4 rows were all read "
-            "before it\n");
+            "before it\n"
+            "hiscat: data.txt: line 6: not read, nor any line after it: the blank line 5 ends the rows\n");
 }
 
 // However a run that drew its plot ends afterwards, the notes follow it;

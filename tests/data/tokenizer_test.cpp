@@ -1,6 +1,6 @@
-// The reader's scans over runs of NULs, blanks and long lines, which go a
-// word at a time: the same lines, fields and notes as a byte at a time (a
-// source of one-byte blocks leaves the words nothing to do), wherever the
+// The tokenizer's scans over runs of NULs, blanks and long lines, which go
+// a word at a time: the same lines, tokens and looks on as a byte at a time
+// (a source of one-byte blocks leaves the words nothing to do), wherever the
 // blocks are cut and however many NULs stand between the bytes.
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/failure.hpp"
-#include "data/data_reader.hpp"
+#include "data/tokenizer.hpp"
 #include "support/memory_files.hpp"
 
 namespace hiscat {
@@ -23,17 +23,18 @@ using testing::MemoryBytes;
 
 constexpr std::size_t BlockSizes[] = {1, 3, 8, 31, 64, 4096, MemoryBytes::WholeFile};
 
-// Everything the loader's two passes ask of a reader, written down in order.
+// Everything the passes ask of a tokenizer, written down in order: the
+// lines by the line rule, then the tokens by the stream's rules.
 std::vector<std::string> walk(const std::string& bytes, std::size_t blockSize) {
   std::vector<std::string> seen;
   const auto bytesShared = std::make_shared<const std::string>(bytes);
   try {
     MemoryBytes source(bytesShared, blockSize);
-    DataReader in(source);
+    Tokenizer in(source);
     while (!in.atEnd()) {
-      const std::string line(in.nextLine());
+      const std::string line(in.nextLine().text);
       seen.push_back("line " + std::to_string(in.line()) + " [" + line + "]");
-      if (DataReader::isBlankLine(line)) {
+      if (isBlankLine(line)) {
         const std::optional<int> next = in.lineOfNextRow();
         seen.push_back("blank, next row " + (next ? std::to_string(*next) : "none"s));
         break;
@@ -44,14 +45,17 @@ std::vector<std::string> walk(const std::string& bytes, std::size_t blockSize) {
   }
   try {
     MemoryBytes source(bytesShared, blockSize);
-    DataReader in(source);
-    for (int field = 0; field < 40; ++field) {
-      const std::string text(in.nextField());
-      seen.push_back("field " + std::to_string(in.line()) + " [" + text + "]");
-      seen.push_back(in.moreOnLine() ? "more" : "no more");
+    Tokenizer in(source);
+    constexpr const char* Kinds[] = {"text", "blank", "separator", "line end", "end"};
+    for (int k = 0; k < 200; ++k) {
+      const Token token = in.next();
+      seen.push_back(std::string(Kinds[static_cast<int>(token.kind)]) + " " + std::to_string(token.line) + " [" +
+                     std::string(token.text) + "]");
+      if (token.kind == Token::Kind::End) break;
+      if (token.kind == Token::Kind::Text) seen.push_back(in.moreOnLine() ? "more" : "no more");
     }
   } catch (const Failure& failure) {
-    seen.push_back("fields failed " + std::to_string(static_cast<int>(failure.number())));
+    seen.push_back("tokens failed " + std::to_string(static_cast<int>(failure.number())));
   }
   return seen;
 }
@@ -63,7 +67,7 @@ std::string withoutNuls(std::string bytes) {
 
 // Random files of numbers, blanks, tabs, commas, line ends of all kinds and
 // runs of NULs from one to a few hundred bytes, now and then a Ctrl-Z.
-TEST(DataReaderScan, NulRunsAndBlockCutsChangeNothing) {
+TEST(TokenizerScan, NulRunsAndBlockCutsChangeNothing) {
   std::mt19937 random(18);
   const std::string pieces[] = {"1",    "25", "-3.5", "7e2", "x",  " ",    "   ",          "\t",
                                 " \t ", ",",  "\r\n", "\n",  "\r", "\n\r", "            ", "\t\t\t\t\t\t\t\t\t"};
@@ -87,7 +91,7 @@ TEST(DataReaderScan, NulRunsAndBlockCutsChangeNothing) {
   }
 }
 
-TEST(DataReaderScan, LongNulRuns) {
+TEST(TokenizerScan, LongNulRuns) {
   const std::string nuls(1 << 20, '\0');
   for (const std::size_t blockSize :
        {std::size_t{4096}, std::size_t{65536}, std::size_t{1000}, MemoryBytes::WholeFile}) {
@@ -104,7 +108,7 @@ TEST(DataReaderScan, LongNulRuns) {
 
 // Text with tabs and other control bytes between words of plain text, and
 // a line end at every offset, read over blocks that cut it anywhere.
-TEST(DataReaderScan, LongLinesAcrossBlocks) {
+TEST(TokenizerScan, LongLinesAcrossBlocks) {
   std::string text;
   for (int i = 0; text.size() < 30000; ++i) {
     text += std::to_string(i * 7919);
@@ -115,10 +119,10 @@ TEST(DataReaderScan, LongLinesAcrossBlocks) {
       const std::string line = text.substr(0, cut);
       const auto bytes = std::make_shared<const std::string>(line + "\r\n" + line + "\n");
       MemoryBytes source(bytes, blockSize);
-      DataReader in(source);
-      ASSERT_EQ(in.nextLine(), line) << blockSize << " " << cut;
+      Tokenizer in(source);
+      ASSERT_EQ(in.nextLine().text, line) << blockSize << " " << cut;
       // A lone line feed ends a line as CR LF does.
-      ASSERT_EQ(in.nextLine(), line) << blockSize << " " << cut;
+      ASSERT_EQ(in.nextLine().text, line) << blockSize << " " << cut;
       EXPECT_TRUE(in.atEnd());
     }
   }
@@ -126,7 +130,7 @@ TEST(DataReaderScan, LongLinesAcrossBlocks) {
 
 // The look on after a blank line stops after 32768 blanks, tabs, NULs and
 // line ends, each counting one, wherever the blocks are cut.
-TEST(DataReaderScan, LookOnLimitCountsEveryBlankAndLineEnd) {
+TEST(TokenizerScan, LookOnLimitCountsEveryBlankAndLineEnd) {
   const std::string items[] = {" ", "\t", std::string(1, '\0'), "\r\n"};
   for (const int count : {32767, 32768}) {
     std::string bytes = "\r\n";
@@ -139,8 +143,8 @@ TEST(DataReaderScan, LookOnLimitCountsEveryBlankAndLineEnd) {
     bytes += "5\r\n";
     for (const std::size_t blockSize : {std::size_t{1}, std::size_t{333}, std::size_t{4096}, MemoryBytes::WholeFile}) {
       MemoryBytes source(std::make_shared<const std::string>(bytes), blockSize);
-      DataReader in(source);
-      ASSERT_EQ(in.nextLine(), "");
+      Tokenizer in(source);
+      ASSERT_EQ(in.nextLine().text, "");
       const std::optional<int> next = in.lineOfNextRow();
       if (count == 32767) {
         EXPECT_EQ(next, 2 + lineEnds) << blockSize;
@@ -151,17 +155,17 @@ TEST(DataReaderScan, LookOnLimitCountsEveryBlankAndLineEnd) {
   }
 }
 
-TEST(DataReaderScan, BlankLines) {
-  EXPECT_TRUE(DataReader::isBlankLine(""));
+TEST(TokenizerScan, BlankLines) {
+  EXPECT_TRUE(isBlankLine(""));
   for (std::size_t length = 1; length <= 40; ++length) {
     std::string line(length, ' ');
     for (std::size_t i = 0; i < length; i += 3) line[i] = '\t';
-    EXPECT_TRUE(DataReader::isBlankLine(line)) << length;
+    EXPECT_TRUE(isBlankLine(line)) << length;
     for (std::size_t at = 0; at < length; ++at) {
       for (const char other : {'0', '\0', '\r', '\x0b', '!', '\xa0'}) {
         std::string marked = line;
         marked[at] = other;
-        EXPECT_FALSE(DataReader::isBlankLine(marked)) << length << " " << at << " " << int(other);
+        EXPECT_FALSE(isBlankLine(marked)) << length << " " << at << " " << int(other);
       }
     }
   }

@@ -1,0 +1,329 @@
+#include "data/passes.hpp"
+
+#include <algorithm>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/failure.hpp"
+#include "base/limits.hpp"
+#include "base/number_text.hpp"
+
+namespace hiscat {
+
+namespace {
+
+// ---- What the passes share --------------------------------------------------
+
+// With -H the first line is no row: it is passed over, however long.
+void skipHeader(Tokenizer& in, const ReadOptions& options, ReadPlace& place) {
+  if (!options.header || in.atEnd()) return;
+  place.line = in.line();
+  in.skipLine();
+}
+
+// A blank line ends the rows: its text is kept, then a look on finds where
+// rows follow it, for the note that they were not read. Past the longest
+// look, the rows are noted from where it stopped.
+void stopAtBlankLine(Tokenizer& in, std::string_view line, int lineNumber, std::string& lineText, NoteRecorder& notes) {
+  // Kept before looking on, which may leave the block the line is in.
+  lineText.assign(line);
+  if (!notes.wanted()) return;
+  if (const std::optional<int> next = in.lineOfNextRow()) {
+    notes.rowsUnread({DataNote::Kind::RowsAfterBlankLine, *next, lineNumber});
+  } else if (!in.atEnd()) {
+    notes.rowsUnread({DataNote::Kind::RowsAfterBlankLine, in.line(), lineNumber});
+  }
+}
+
+std::string withGroups(long long count) {
+  std::string digits = std::to_string(count);
+  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, 1, ',');
+  return digits;
+}
+
+// A row past the limit: noted and not kept, or more than the run can hold.
+void stopAtLimit(const RowLimit& limit, DataSet& data, int lineNumber, NoteRecorder& notes) {
+  if (limit.past != RowLimit::Past::Noted) raiseRowsFill(limit);
+  data.overLimit = 1;
+  notes.rowsUnread({DataNote::Kind::RowsPastLimit, lineNumber, limit.rows});
+}
+
+// ---- Counting ---------------------------------------------------------------
+
+// The fields of the line the value pass stands on, counted for the note on
+// a line whose count is not a row's.
+class LineCount {
+ public:
+  LineCount(NoteRecorder& notes, int fieldsPerRow) : notes_(notes), place_(notes.place()), perRow_(fieldsPerRow) {}
+
+  // Before each field, with the line it starts on.
+  void startField(int line) {
+    if (line != line_) {
+      closeLine();
+      line_ = line;
+      fields_ = 0;
+    }
+    ++fields_;
+    place_.line = line_;
+    place_.field = fields_;
+    place_.text.clear();
+  }
+  // The same for `lines` lines from firstLine on, each read whole as a row
+  // of plain numbers.
+  void plainLinesRead(int firstLine, int lines) {
+    for (int k = 0; k < perRow_; ++k) startField(firstLine);
+    place_.numbersRead += lines * perRow_;
+    if (lines == 1) return;
+    closeLine();
+    line_ = firstLine + lines - 1;
+    fields_ = perRow_;
+    place_.line = line_;
+    place_.field = perRow_;
+  }
+  // After the last field: the last line was read whole if the reader has
+  // left it; otherwise it is noted only when more fields follow on it. A
+  // counted row that no field came from is noted as not read.
+  void finish(Tokenizer& in, int rowCount) {
+    if (!notes_.wanted() || line_ == 0) return;
+    notes_.valuesReadTo(line_);
+    int firstUnread = line_ + 1;
+    if (in.line() != line_) {
+      closeLine();
+      firstUnread = in.line();
+    } else if (in.moreOnLine()) {
+      notes_.add({DataNote::Kind::FieldsLeftOnLine, line_, fields_});
+    }
+    // The rows are the lines from the first on.
+    if (firstUnread <= rowCount) notes_.add({DataNote::Kind::RowsNotReached, firstUnread, rowCount});
+  }
+  int line() const { return line_; }
+
+ private:
+  void closeLine() {
+    if (line_ != 0 && fields_ != perRow_) notes_.add({DataNote::Kind::FieldsOnLine, line_, fields_});
+  }
+
+  NoteRecorder& notes_;
+  ReadPlace& place_;
+  int perRow_;
+  int line_ = 0;
+  int fields_ = 0;
+};
+
+// After a field's text: the separator that ends it. A blank takes further
+// blanks along, then one comma or one line end.
+void takeFieldEnd(Tokenizer& in) {
+  Token::Kind next = in.nextKind();
+  if (next == Token::Kind::Blank) {
+    in.next();
+    next = in.nextKind();
+  }
+  if (next == Token::Kind::Separator || next == Token::Kind::LineEnd) in.next();
+}
+
+// The next field's number. Blanks before a field are skipped; a comma or a
+// line end straight after them ends an empty field, read as 0. Finding the
+// end of data there is reading past the end of the file.
+float readField(Tokenizer& in, LineCount& fields, NoteRecorder& notes) {
+  fields.startField(in.line());
+  Token token = in.next();
+  if (token.kind == Token::Kind::Blank) token = in.next();
+  if (token.kind == Token::Kind::End) raiseFailure(FailureNumber::InputPastEndOfFile);
+  // An empty field is an empty text that stands somewhere: the number
+  // rules take a view of no bytes at all for a plain 0.
+  static constexpr std::string_view Empty = "";
+  const std::string_view text = token.kind == Token::Kind::Text ? token.text : Empty;
+  NumberFindings findings;
+  float value = 0.0f;
+  ReadPlace& place = notes.place();
+  // The field's text is kept for the report only when it is needed.
+  try {
+    value = parseFileNumber(text, &findings);
+  } catch (const Failure&) {
+    place.text.assign(text);
+    // The field is read to its end, separator and all, before its number
+    // fails: a read that fails meanwhile is the failure.
+    if (token.kind == Token::Kind::Text) takeFieldEnd(in);
+    throw;
+  }
+  // An empty field (a blank line's, one between two commas) is no number
+  // the file holds, though it reads as 0.
+  if (!text.empty()) ++place.numbersRead;
+  notes.fieldRead(fields.line(), findings, text);
+  if (token.kind == Token::Kind::Text) takeFieldEnd(in);
+  return value;
+}
+
+}  // namespace
+
+void raiseRowsFill(const RowLimit& limit) {
+  if (limit.past == RowLimit::Past::RowCap) {
+    raiseFailure(FailureNumber::OutOfMemory,
+                 "more rows than the " + withGroups(limit.rows) + " a run can hold; -n N reads fewer");
+  }
+  raiseFailure(FailureNumber::OutOfMemory, withGroups(limit.rows) + " rows read fill the memory a run may use (" +
+                                               withGroups(static_cast<long long>(limit.memory >> 20)) +
+                                               " MB); -n N reads fewer");
+}
+
+bool lineHoldsNumber(std::string_view line, std::optional<char> delimiter) {
+  ColumnFields fields;
+  fields.cut(line, delimiter, static_cast<int>(line.size()) + 1);
+  for (int k = 1; k <= fields.count(); ++k) {
+    NumberFindings findings;
+    try {
+      parseFileNumber(*fields.field(k), &findings);
+    } catch (const Failure&) {
+      return true;  // too large or of the wrong type, but a number
+    }
+    if (findings.digits) return true;
+  }
+  return false;
+}
+
+RowLimit rowLimitOf(const ReadOptions& options, PlotKind kind) {
+  const std::size_t rowBytes = sizeof(float) * static_cast<std::size_t>(plotKindInfo(kind).columnsPerRow);
+  const std::size_t budgetRows = options.memoryBudget / rowBytes;
+  RowLimit limit{MostRowsHeld, RowLimit::Past::RowCap, options.memoryBudget};
+  if (options.rowLimit < static_cast<std::size_t>(MostRowsHeld)) {
+    limit = {static_cast<int>(options.rowLimit), RowLimit::Past::Noted, options.memoryBudget};
+  }
+  if (budgetRows < static_cast<std::size_t>(limit.rows)) {
+    limit.rows = static_cast<int>(budgetRows);
+    limit.past = RowLimit::Past::Memory;
+  }
+  return limit;
+}
+
+void countRows(Tokenizer& in, DataSet& data, std::string& lineText, NoteRecorder& notes, const ReadOptions& options,
+               const RowLimit& limit) {
+  data.rowCount = 0;
+  data.overLimit = 0;
+  ReadPlace& place = notes.place();
+  place = ReadPlace{.countingPass = true};
+  skipHeader(in, options, place);
+  std::string_view last;
+  for (;;) {
+    const int lineNumber = in.line();
+    place.line = lineNumber;
+    const Token line = in.nextLine();
+    if (line.kind == Token::Kind::End) break;
+    last = line.text;
+    if (isBlankLine(line.text)) return stopAtBlankLine(in, line.text, lineNumber, lineText, notes);
+    if (lineNumber == 1 && notes.wanted() && !lineHoldsNumber(line.text, std::nullopt)) {
+      notes.firstLineHoldsNoNumber();
+    }
+    if (data.rowCount == limit.rows) {
+      lineText.assign(line.text);
+      return stopAtLimit(limit, data, lineNumber, notes);
+    }
+    ++data.rowCount;
+    // Most rows need no look of their own; the first line was looked at above.
+    while (data.rowCount < limit.rows && in.nextPlainLine()) ++data.rowCount;
+  }
+  // The last line read stays valid past the look that found the end.
+  lineText.assign(last);
+}
+
+void readValues(Tokenizer& in, DataSet& data, PlotKind kind, NoteRecorder& notes, const ReadOptions& options) {
+  const int count = data.rowCount;
+  const bool pairs = plotKindInfo(kind).columnsPerRow > 1;
+  LineCount fields(notes, plotKindInfo(kind).columnsPerRow);
+  data.xColumn.grow(count);
+  if (pairs) data.yColumn.grow(count);
+  notes.place() = ReadPlace{};
+  if (options.header && !in.atEnd()) in.skipLine();
+  int row = 1;
+  while (row <= count) {
+    // Rows that are the rest of a line of plain numbers, the common file,
+    // are taken a line at a time: the line's fields are the row's.
+    const int firstLine = in.line();
+    const int firstRow = row;
+    float x = 0.0f;
+    float y = 0.0f;
+    if (pairs) {
+      for (; row <= count && in.nextPlainPair(x, y); ++row) {
+        data.xColumn[row] = x;
+        data.yColumn[row] = y;
+      }
+    } else {
+      for (; row <= count && in.nextPlainNumber(x); ++row) data.xColumn[row] = x;
+    }
+    if (row != firstRow) fields.plainLinesRead(firstLine, row - firstRow);
+    if (row > count) break;
+    data.xColumn[row] = readField(in, fields, notes);
+    if (pairs) data.yColumn[row] = readField(in, fields, notes);
+    ++row;
+  }
+  fields.finish(in, count);
+}
+
+void readColumns(Tokenizer& in, DataSet& data, std::string& lineText, PlotKind kind, const ReadOptions& options,
+                 NoteRecorder& notes, const RowLimit& limit) {
+  data.rowCount = 0;
+  data.overLimit = 0;
+  const bool pairs = plotKindInfo(kind).columnsPerRow > 1;
+  const int wanted[2] = {options.xField, pairs ? options.yField : 0};
+  const int reads = pairs && options.yField != options.xField ? 2 : 1;
+  ColumnFields fields;
+  ReadPlace& place = notes.place();
+  place = ReadPlace{.countingPass = true};
+  skipHeader(in, options, place);
+  std::string_view last;
+  for (;;) {
+    const int lineNumber = in.line();
+    place.countingPass = true;
+    place.line = lineNumber;
+    place.field = 0;
+    place.text.clear();
+    const Token line = in.nextLine();
+    if (line.kind == Token::Kind::End) break;
+    last = line.text;
+    if (isBlankLine(line.text)) return stopAtBlankLine(in, line.text, lineNumber, lineText, notes);
+    // A first line of no number at all is left out as a header would be.
+    if (lineNumber == 1 && !lineHoldsNumber(line.text, options.delimiter)) {
+      notes.add({DataNote::Kind::HeaderLeftOut, 1, 0, std::string(line.text)});
+      continue;
+    }
+    fields.cut(line.text, options.delimiter, std::max(wanted[0], wanted[1]));
+    float values[2] = {0.0f, 0.0f};
+    NumberFindings found[2];
+    bool keep = true;
+    for (int k = 0; keep && k < reads; ++k) {
+      const std::optional<std::string_view> text = fields.field(wanted[k]);
+      if (!text) {
+        notes.lineLeftOut(DataNote::Kind::NoField, lineNumber, wanted[k]);
+        keep = false;
+        continue;
+      }
+      place.countingPass = false;
+      place.field = wanted[k];
+      place.text.assign(*text);
+      values[k] = parseFileNumber(*text, &found[k]);
+      if (!found[k].digits) {
+        notes.lineLeftOut(DataNote::Kind::FieldWithoutNumber, lineNumber, wanted[k], *text);
+        keep = false;
+      }
+    }
+    if (!keep) continue;
+    if (data.rowCount == limit.rows) {
+      lineText.assign(line.text);
+      return stopAtLimit(limit, data, lineNumber, notes);
+    }
+    const int row = ++data.rowCount;
+    data.xColumn.grow(row);
+    data.xColumn[row] = values[0];
+    if (pairs) {
+      data.yColumn.grow(row);
+      data.yColumn[row] = reads == 2 ? values[1] : values[0];
+    }
+    for (int k = 0; k < reads; ++k) {
+      if (found[k].textAfter) notes.fieldRead(lineNumber, found[k], *fields.field(wanted[k]));
+    }
+  }
+  lineText.assign(last);
+}
+
+}  // namespace hiscat

@@ -1,0 +1,50 @@
+#pragma once
+// The passes of the reader, each a short loop over the tokens of one
+// opening of the file: counting the rows and reading their values (the
+// stream of fields), or reading a table's columns (a row a line). Each tells
+// the note recorder what it saw.
+
+#include <string>
+
+#include "data/data_set.hpp"
+#include "data/note_recorder.hpp"
+#include "data/plot_kind.hpp"
+#include "data/read_options.hpp"
+#include "data/tokenizer.hpp"
+
+namespace hiscat {
+
+// The rows a pass may keep, and what reaching them means: past the rows
+// asked for (-n), a note; past the rows a run can hold or the memory it may
+// use, a failure that says so.
+struct RowLimit {
+  enum class Past { Noted, RowCap, Memory };
+  int rows;
+  Past past;
+  std::size_t memory = 0;  // the budget, for its words
+};
+RowLimit rowLimitOf(const ReadOptions& options, PlotKind kind);
+// The failure at the row cap or the memory budget, after limit.rows rows:
+// Out of memory, with words that say which and that -n N reads fewer.
+[[noreturn]] void raiseRowsFill(const RowLimit& limit);
+
+// Sets rowCount, overLimit and lineText: the lines up to the first blank
+// one, at most limit.rows of them.
+void countRows(Tokenizer& in, DataSet& data, std::string& lineText, NoteRecorder& notes, const ReadOptions& options,
+               const RowLimit& limit);
+// Fills xColumn (and yColumn for a kind of two numbers a row) at
+// 1..rowCount from the fields in order, wherever their lines end.
+void readValues(Tokenizer& in, DataSet& data, PlotKind kind, NoteRecorder& notes, const ReadOptions& options);
+// By columns: each line up to the first blank one is a row, x from field
+// options.xField and y from options.yField; a line lacking a field or whose
+// field holds no number is left out. Sets rowCount, overLimit, lineText and
+// the columns at 1..rowCount.
+void readColumns(Tokenizer& in, DataSet& data, std::string& lineText, PlotKind kind, const ReadOptions& options,
+                 NoteRecorder& notes, const RowLimit& limit);
+
+// Whether any field of the line, cut as the columns are (with the
+// delimiter, if one is given), holds a number: a first line of none may be
+// a header.
+bool lineHoldsNumber(std::string_view line, std::optional<char> delimiter);
+
+}  // namespace hiscat
