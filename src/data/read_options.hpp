@@ -27,8 +27,11 @@ struct ReadOptions {
   // The memory the rows may take, in bytes: past it the reading ends with a
   // failure that says how many rows were read.
   std::size_t memoryBudget = std::numeric_limits<std::size_t>::max();
+  // By columns: field weightField of each row is its count (-w); 0 for none.
+  int weightField = 0;
 
   bool byColumns() const { return xField > 0; }
+  bool weighted() const { return weightField > 0; }
   // A stream is read twice, a counting pass and then a value pass; a table
   // by columns once.
   bool readsTwice() const { return !byColumns(); }

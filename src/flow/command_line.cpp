@@ -13,7 +13,7 @@ namespace hiscat {
 
 namespace {
 
-enum class OptionId { Plot, X, Y, Columns, Delimiter, Header, Rows, Help, Version };
+enum class OptionId { Plot, X, Y, Columns, Delimiter, Header, Rows, Weights, Help, Version };
 
 struct OptionInfo {
   OptionId id;
@@ -22,7 +22,7 @@ struct OptionInfo {
   bool takesValue;
 };
 
-constexpr std::array<OptionInfo, 9> Options{{
+constexpr std::array<OptionInfo, 10> Options{{
     {OptionId::Plot, 'p', "plot", true},
     {OptionId::X, 'x', "x", true},
     {OptionId::Y, 'y', "y", true},
@@ -30,6 +30,7 @@ constexpr std::array<OptionInfo, 9> Options{{
     {OptionId::Delimiter, 'd', "delimiter", true},
     {OptionId::Header, 'H', "header", false},
     {OptionId::Rows, 'n', "rows", true},
+    {OptionId::Weights, 'w', "weights", true},
     {OptionId::Help, 'h', "help", false},
     {OptionId::Version, '\0', "version", false},
 }};
@@ -130,6 +131,13 @@ class Parser {
           line.reading.rowLimit = *rows;
         } else {
           fail(written + ": the rows are a number from 1 or all");
+        }
+        return;
+      case OptionId::Weights:
+        if (const auto field = positiveNumber(value, MaxField)) {
+          line.reading.weightField = static_cast<int>(*field);
+        } else {
+          fail(written + ": the weights are a field N, counted from 1");
         }
         return;
       case OptionId::Help: line.help = true; return;
@@ -245,6 +253,8 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
     parser.fail(line.columnsOptionText + ": a scatter plot reads two columns (--columns=N,M)");
   } else if (line.reading.delimiter && !line.reading.byColumns()) {
     parser.fail("--delimiter separates the columns of --columns, which is not given");
+  } else if (line.reading.weighted() && !line.reading.byColumns()) {
+    parser.fail("--weights counts the rows of --columns, which is not given");
   }
   if (parser.error) return {std::nullopt, parser.error};
 

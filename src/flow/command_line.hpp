@@ -23,7 +23,7 @@ struct CommandLine {
   std::optional<PlotKind> plotKind;
   std::optional<AxisTransform> xTransform;
   std::optional<AxisTransform> yTransform;
-  // -c, -d, -H, -n.
+  // -c, -d, -H, -n, -w.
   ReadOptions reading;
   // Each option as it was written ("--x=log"), for messages that name it.
   std::string xOptionText;

@@ -69,6 +69,9 @@ TEST(CommandLine, TableOptions) {
   EXPECT_EQ(line.reading.rowLimit, ReadOptions::AllRows);
   EXPECT_EQ(accepted({"-n", "20", "-c3"}).reading.rowLimit, 20u);
   EXPECT_EQ(accepted({"-d;", "-c1"}).reading.delimiter, ';');
+  EXPECT_EQ(accepted({"-c", "2", "-w", "1"}).reading.weightField, 1);
+  EXPECT_EQ(accepted({"--weights=3", "-c2,4", "f"}).reading.weightField, 3);
+  EXPECT_FALSE(line.reading.weighted());
   const CommandLine plain = accepted({"f"});
   EXPECT_FALSE(plain.reading.byColumns());
   EXPECT_EQ(plain.reading.rowLimit, static_cast<std::size_t>(MaxRows));
@@ -108,6 +111,9 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrongInOneLine) {
        "hiscat: --delimiter=&: the delimiter is one character (\\t for a tab), not part of a number (see man hiscat)"},
       {{"-n", "0"}, "hiscat: --rows=0: the rows are a number from 1 or all (see man hiscat)"},
       {{"-n", "-5"}, "hiscat: --rows=-5: the rows are a number from 1 or all (see man hiscat)"},
+      {{"-w", "0", "-c", "2"}, "hiscat: --weights=0: the weights are a field N, counted from 1 (see man hiscat)"},
+      {{"-c", "2", "-w", "1,2"}, "hiscat: --weights=1,2: the weights are a field N, counted from 1 (see man hiscat)"},
+      {{"-w", "1", "f"}, "hiscat: --weights counts the rows of --columns, which is not given (see man hiscat)"},
   };
   for (const Case& c : cases) {
     const ParsedCommandLine parsed = parse(c.words);
