@@ -1,7 +1,7 @@
 #!/bin/sh
 # Writes NEWS.md as a Debian changelog: each "## VERSION (YYYY-MM-DD)"
 # section one entry, each "- " item (and its indented continuation lines)
-# one change.
+# one change; an "## Unreleased" section is left out.
 # usage: debian_changelog.sh NEWS.md PACKAGE "NAME <MAIL>" OUTPUT
 set -eu
 news=$1 package=$2 maintainer=$3 output=$4
@@ -13,6 +13,8 @@ awk -v package="$package" -v maintainer="$maintainer" '
     close(cmd)
     printf "\n -- %s  %s\n", maintainer, stamp
   }
+  # Changes not yet released belong to no version of the package.
+  /^## Unreleased$/ { close_entry(); version = ""; next }
   /^## / {
     close_entry()
     if (!match($0, /^## [^ ]+ \([0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]\)$/)) {

@@ -15,6 +15,7 @@
 #include "console/console.hpp"
 #include "flow/command_line.hpp"
 #include "flow/run_driver.hpp"
+#include "flow/version.hpp"
 #include "posix/character_locale.hpp"
 #include "posix/error_stream.hpp"
 #include "posix/maths_library.hpp"
@@ -89,10 +90,14 @@ int main(int argc, char** argv) {
   }
 
   // Only a terminal that tells its size is measured; pipes and files get
-  // the stream for an 80 x 25 screen.
+  // the stream for an 80 x 25 screen. No screen writes row 25, so 24 rows
+  // show every screen whole and row 25 stays in the model.
   if (const auto size = hiscat::terminalSize(OutputFd)) {
-    if (size->columns < hiscat::Screen::Columns || size->rows < hiscat::Screen::Rows) {
-      std::fprintf(stderr, "%sneeds a terminal of at least 80 columns and 25 rows (this one is %d x %d)\n",
+    constexpr int LeastRows = hiscat::Screen::Rows - 1;
+    if (size->columns < hiscat::Screen::Columns || size->rows < LeastRows) {
+      std::fprintf(stderr,
+                   "%sneeds a terminal of at least 80 columns and 24 rows (this one is %d x %d); "
+                   "enlarge the window, or write the plot as text: hiscat -p h FILE > plot.txt\n",
                    hiscat::ProgramPrefix, size->columns, size->rows);
       return hiscat::ExitRefused;
     }

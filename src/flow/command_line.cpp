@@ -7,7 +7,6 @@
 #include "base/failure.hpp"
 #include "base/limits.hpp"
 #include "base/number_text.hpp"
-#include "flow/run_driver.hpp"
 
 namespace hiscat {
 
@@ -175,6 +174,30 @@ const OptionInfo* longOption(std::string_view name, bool& ambiguous) {
 }
 
 }  // namespace
+
+std::string joinArguments(int argc, const char* const* argv) {
+  std::string joined;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) joined += ' ';
+    joined += argv[i];
+  }
+  return joined;
+}
+
+std::string_view tailAsTyped(std::string_view rawTail) {
+  const auto start = rawTail.find_first_not_of(' ');
+  if (start == std::string_view::npos) return {};
+  const std::string_view tail = rawTail.substr(start);
+  return tail.substr(0, tail.find_first_of(std::string_view("\0\r", 2)));
+}
+
+std::string commandTail(std::string_view rawTail) {
+  std::string upper(tailAsTyped(rawTail));
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return upper;
+}
 
 std::string usageLine(std::string_view what) { return ProgramPrefix + std::string(what) + " (see man hiscat)"; }
 

@@ -46,6 +46,13 @@ struct ParsedCommandLine {
 // existed; otherwise options are read case-sensitively.
 ParsedCommandLine parseCommandLine(int argc, const char* const* argv);
 
+// The program's arguments joined by single blanks.
+std::string joinArguments(int argc, const char* const* argv);
+// The tail as typed: leading blanks dropped, cut at the first NUL or CR.
+std::string_view tailAsTyped(std::string_view rawTail);
+// The tail as the help check reads it: as typed, a..z upper-cased.
+std::string commandTail(std::string_view rawTail);
+
 // The line of a usage error: "hiscat: " + what + " (see man hiscat)".
 std::string usageLine(std::string_view what);
 

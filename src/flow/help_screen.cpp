@@ -5,6 +5,7 @@
 #include "base/limits.hpp"
 #include "console/frames.hpp"
 #include "flow/run_driver.hpp"
+#include "flow/version.hpp"
 
 namespace hiscat {
 
@@ -22,9 +23,6 @@ std::string titleLine() {
 std::string ruleLine() { return std::string(3, ' ') + std::string(46, static_cast<char>(196)); }
 
 }  // namespace
-
-// The project's version in the build, the one place it is written.
-std::string_view programVersion() { return HISCAT_VERSION; }
 
 void showHelpScreen(Console& console) {
   console.clearScreen();

@@ -33,28 +33,7 @@ std::string upperCased(std::string_view text) {
 
 bool isBlankText(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
 
-// The tail as typed: leading blanks dropped, cut at the first NUL or CR.
-std::string_view tailAsTyped(std::string_view rawTail) {
-  const auto start = rawTail.find_first_not_of(' ');
-  if (start == std::string_view::npos) return {};
-  const std::string_view tail = rawTail.substr(start);
-  return tail.substr(0, tail.find_first_of(std::string_view("\0\r", 2)));
-}
-
 }  // namespace
-
-std::string commandTail(std::string_view rawTail) { return upperCased(tailAsTyped(rawTail)); }
-
-std::string joinArguments(int argc, const char* const* argv) {
-  std::string joined;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) joined += ' ';
-    joined += argv[i];
-  }
-  return joined;
-}
-
-std::string versionLine() { return "hiscat " + std::string(programVersion()); }
 
 void endProgram(int status, std::vector<std::string> errorLines) { throw ProgramExit{status, std::move(errorLines)}; }
 

@@ -29,11 +29,8 @@
 #include "console/console.hpp"
 #include "data/byte_source.hpp"
 #include "data/run_state.hpp"
+#include "flow/command_line.hpp"
 #include "transform/axis_transform.hpp"
-
-namespace hiscat {
-struct CommandLine;
-}
 
 namespace hiscat {
 
@@ -47,13 +44,6 @@ namespace hiscat {
 // shownTail.
 [[noreturn]] void runProgram(Console& console, FileOpener& files, const CommandLine& commandLine,
                              std::string_view shownTail);
-// Leading blanks dropped, cut at the first NUL or CR, a..z upper-cased.
-std::string commandTail(std::string_view rawTail);
-// The program's arguments joined by single blanks.
-std::string joinArguments(int argc, const char* const* argv);
-// The build's version ("2.2"), and the line --version prints.
-std::string_view programVersion();
-std::string versionLine();
 
 void askFileName(Console& console, RunState& state);
 PlotKind askPlotKind(Console& console, RunState& state);

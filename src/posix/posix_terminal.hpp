@@ -1,6 +1,7 @@
 #pragma once
 // The only code that knows the terminal: raw mode, key bytes in, escape
-// sequences out, signals, and putting the terminal back as it was.
+// sequences out, and putting the terminal back as it was. The signals and
+// the restore their handlers do are in signals.hpp.
 
 #include <memory>
 #include <optional>

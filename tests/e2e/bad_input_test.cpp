@@ -3,7 +3,7 @@
 // and number answers that do not fit. Each ends the way a run ends: a plot,
 // the "not found" message, or "Redo from start"; never a control byte sent
 // to the terminal, never a crash. (A missing file, a missing directory and a
-// directory have their cases in e2e_test.cpp.)
+// directory have their cases in not_found_test.cpp.)
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -86,7 +86,7 @@ TEST(ClosedError, ARunDrawsAsEver) {
 
 TEST(ClosedError, TheRefusalOfASmallTerminalIsLost) {
   TempDir dir;
-  PtySession session(withRedirections(dir, "2>&-", {}, 24));
+  PtySession session(withRedirections(dir, "2>&-", {}, 23));
   expectCleanEnd(session, 1);
   EXPECT_EQ(session.output(), "");
 }

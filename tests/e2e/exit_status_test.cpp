@@ -395,10 +395,11 @@ TEST(Version, PrintsTheBuildsVersionAndLeavesTheTerminalAlone) {
 
 TEST(Refusal, IsStatus1WithItsLineAndNothingDrawn) {
   TempDir dir;
-  PtySession session(hiscat(dir, {"data.txt"}, 24, 80));
+  PtySession session(hiscat(dir, {"data.txt"}, 23, 80));
   expectCleanEnd(session, 1);
   EXPECT_EQ(session.errorOutput(),
-            "hiscat: needs a terminal of at least 80 columns and 25 rows (this one is 80 x 24)\n");
+            "hiscat: needs a terminal of at least 80 columns and 24 rows (this one is 80 x 23); enlarge the "
+            "window, or write the plot as text: hiscat -p h FILE > plot.txt\n");
   EXPECT_EQ(session.output(), "");
 }
 

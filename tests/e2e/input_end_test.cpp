@@ -26,7 +26,7 @@ void pause(int milliseconds) {
 
 // The end of standard input while a key is awaited ends the program at once
 // with status 0, the screen as it is (the file prompt has its case in
-// e2e_test.cpp), the cursor on a fresh line below the last row drawn, where
+// file_prompt_test.cpp), the cursor on a fresh line below the last row drawn, where
 // the shell's prompt goes.
 class EndOfInputAt : public ::testing::TestWithParam<Place> {};
 

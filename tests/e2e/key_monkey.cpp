@@ -409,9 +409,9 @@ std::vector<std::string> Run::go() {
       options.args = {"-c", program + " 2>&-"};
       break;
   }
-  // Only a terminal is measured.
-  tooSmall_ = escapes_ && (options.rows < ScreenRows || options.columns < ScreenColumns);
-  if (tooSmall_) shrunk_ = true;
+  // Only a terminal is measured; 24 rows show every screen.
+  tooSmall_ = escapes_ && (options.rows < ScreenRows - 1 || options.columns < ScreenColumns);
+  if (options.rows < ScreenRows || options.columns < ScreenColumns) shrunk_ = true;
 
   const int signals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGPIPE};
   ending_ = static_cast<Ending>(pick(mode_ == Mode::KeysFromPipe ? 4 : 2));

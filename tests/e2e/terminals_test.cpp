@@ -1,6 +1,6 @@
 // Other terminals: a locale that is not UTF-8, terminal types the program
 // knows nothing of, a big terminal and one resized to a single cell. (The
-// refusal of 79 x 25 and 80 x 24 has its cases in e2e_test.cpp.)
+// refusal of 79 x 25 and 80 x 23 has its cases in small_terminal_test.cpp.)
 
 #include <gtest/gtest.h>
 

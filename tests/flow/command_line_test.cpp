@@ -20,6 +20,34 @@ CommandLine accepted(std::vector<std::string> words) {
   return parsed.commandLine.value_or(CommandLine{});
 }
 
+struct TailCase {
+  std::string_view raw;
+  std::string expected;
+};
+
+TEST(CommandTail, FormsTheTailByItsRules) {
+  const TailCase cases[] = {
+      {"", ""},
+      {"    ", ""},
+      {"-h", "-H"},
+      {"   -H", "-H"},
+      {"/? ", "/? "},
+      {"/h", "/H"},
+      {"data.txt", "DATA.TXT"},
+      {"a\rb", "A"},
+      {std::string_view("a\0b", 3), "A"},
+      {"x\t ", "X\t "},
+      {"\xe9t\xe9", "\xe9T\xe9"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(commandTail(c.raw), c.expected) << c.raw;
+}
+
+TEST(CommandTail, JoinsArgumentsWithSingleBlanks) {
+  const char* argv[] = {"hiscat", "my", "data.txt"};
+  EXPECT_EQ(joinArguments(3, argv), "my data.txt");
+  EXPECT_EQ(joinArguments(1, argv), "");
+}
+
 TEST(CommandLine, WordsThatAreNotOptionsMakeTheTail) {
   EXPECT_EQ(accepted({"my", "data.txt"}).tail, "my data.txt");
   EXPECT_EQ(accepted({"-"}).tail, "-");
