@@ -21,6 +21,8 @@ class PosixFileOpener : public FileOpener {
   // their glyphs first: in a UTF-8 locale that is how the name was typed.
   explicit PosixFileOpener(bool utf8Names = false) : utf8Names_(utf8Names) {}
   std::unique_ptr<ByteSource> open(const std::string& name) override;
+  // A regular file only; nullptr for any refusal, which open then reports.
+  std::unique_ptr<FilePieces> openPieces(const std::string& name) override;
   std::string systemName(const std::string& name) const override;
 
  private:
