@@ -208,7 +208,9 @@ bool readInPieces(FilePieces& file, DataSet& data, std::string& lineText, NoteRe
   const unsigned threads = options.pieceThreads > 0 ? options.pieceThreads : file.processors();
   const std::uint64_t byBytes = size / std::max<std::uint64_t>(options.pieceBytes, 1);
   const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(threads, byBytes));
-  if (count < 2 || size < options.piecesFrom || !startsWithPlainRow(file, plotKindInfo(kind).columnsPerRow > 1)) {
+  // One piece is worth it too: it reads the file once where the passes read
+  // it twice.
+  if (count < 1 || size < options.piecesFrom || !startsWithPlainRow(file, plotKindInfo(kind).columnsPerRow > 1)) {
     return false;
   }
 
@@ -227,7 +229,6 @@ bool readInPieces(FilePieces& file, DataSet& data, std::string& lineText, NoteRe
     pieces.push_back(std::move(next));
   }
   pieces.back().end = size;
-  if (pieces.size() < 2) return false;
 
   std::atomic<bool> stop{false};
   const auto sourceOf = [&](const Piece& piece) { return StoppableSource(file.piece(piece.begin, piece.end), stop); };

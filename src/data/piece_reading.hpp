@@ -1,7 +1,8 @@
 #pragma once
 // A big regular file read as a stream on every core: cut at line ends into
-// pieces, each piece's rows read on a thread of its own straight into the
-// columns, the pieces joined in order. It takes the common file, a line a
+// pieces, one a processor, each piece's rows read on a thread of its own
+// straight into the columns, the pieces joined in order. On one processor
+// it is one piece, still read once where the passes read it twice. It takes the common file, a line a
 // row of plain numbers (one, or two with one blank, tab or comma between)
 // with nothing else in it; anything else in any piece (a blank line, a
 // header, a NUL, a Ctrl-Z, a field of other text, more rows than the run
