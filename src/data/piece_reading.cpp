@@ -10,6 +10,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -114,17 +115,21 @@ bool plainRow(std::string_view text, bool pairs, float& x, float& y) {
   return readPlainNumber(stop + 1, end, y) == end;
 }
 
-// A first line that is no row of plain numbers (a header, most often)
-// leaves the file to the passes before any piece is read.
-bool startsWithPlainRow(FilePieces& file, bool pairs) {
+// The length of the first line, when it is a row of plain numbers; none
+// (a header, most often) leaves the file to the passes before any piece is
+// read.
+std::optional<std::size_t> firstPlainRow(FilePieces& file, bool pairs) {
   const std::unique_ptr<ByteSource> source = file.piece(0, std::min<std::uint64_t>(file.size(), MaxTextLength + 2));
   Tokenizer in(*source);
   float x = 0.0f;
   float y = 0.0f;
   try {
-    return !in.atEnd() && plainRow(in.nextLine().text, pairs, x, y);
+    if (in.atEnd()) return std::nullopt;
+    const Token line = in.nextLine();
+    if (!plainRow(line.text, pairs, x, y)) return std::nullopt;
+    return line.text.size();
   } catch (const Failure&) {
-    return false;  // too long for a row: the passes tell it
+    return std::nullopt;  // too long for a row: the passes tell it
   }
 }
 
@@ -210,9 +215,12 @@ bool readInPieces(FilePieces& file, DataSet& data, std::string& lineText, NoteRe
   const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(threads, byBytes));
   // One piece is worth it too: it reads the file once where the passes read
   // it twice.
-  if (count < 1 || size < options.piecesFrom || !startsWithPlainRow(file, plotKindInfo(kind).columnsPerRow > 1)) {
-    return false;
-  }
+  if (count < 1 || size < options.piecesFrom) return false;
+  const std::optional<std::size_t> first = firstPlainRow(file, plotKindInfo(kind).columnsPerRow > 1);
+  if (!first) return false;
+  // Rows asked for that lines like the first would pass long before the
+  // end (the default 1500 of a big file): the passes stop there.
+  if (static_cast<std::uint64_t>(limit.rows) < size / (*first + 1) / 2) return false;
 
   // Cut at the first line start from each k-th of the file on; two cuts
   // at one line start, or one at the file's last line, make fewer pieces.

@@ -293,6 +293,23 @@ TEST(PiecesWhileWaiting, TheBreakKeyStopsEveryPiece) {
   EXPECT_EQ(pieces.served.load(), servedAtBreak) << "a piece was still read after the break";
 }
 
+// Rows asked for that end long before the file does (the default 1500 of a
+// big file): the passes stop there, so no piece is read at all.
+TEST(PiecesWhileWaiting, FewRowsAskedOfABigFileAreLeftToThePasses) {
+  const auto bytes = std::make_shared<const std::string>(plainLines(20000, 1, "\n"));
+  for (const std::size_t rows : {std::size_t{10}, std::size_t{1500}}) {
+    MemoryPieces pieces(bytes);
+    const ReadOptions options = smallPieces(rows, false);
+    DataSet data;
+    std::string lineText;
+    NoteRecorder notes(nullptr);
+    EXPECT_FALSE(readInPieces(pieces, data, lineText, notes, PlotKind::Histogram, options,
+                              rowLimitOf(options, PlotKind::Histogram)));
+    // Only the first line was looked at.
+    EXPECT_LE(pieces.served.load(), 2) << rows << " rows";
+  }
+}
+
 // The pieces are asked for only where the stream is read without a header.
 TEST(PiecesWhileWaiting, NotAskedForByColumnsOrWithAHeader) {
   PieceFiles files(Plain);
