@@ -8,7 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "base/number_text.hpp"
+#include "base/number_format.hpp"
+#include "base/number_parse.hpp"
 #include "data/loader.hpp"
 #include "plot/plots.hpp"
 #include "support/memory_files.hpp"

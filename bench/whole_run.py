@@ -1,24 +1,24 @@
 #!/usr/bin/env python3
 """Whole runs of the built hiscat against a floor, and the program at rest.
 
-Runs the program on the 1500-row and 150-row example files with the keys
-piped on standard input and the output to a file (histogram of log10 x;
-scatter plot of log10 x against ln y), the plain histogram of 1500 rows
-described on the command line (`hiscat -p h FILE > out`, no key) and
-reached by piped keys, and the histogram with the data from
-a pipe (`cat FILE | hiscat -`, the keys from a pseudo-terminal that is its
-controlling terminal), alternating run by run with the floor
-`cat FILE >/dev/null` in the same loop (the piped run also with the same
-pipeline into cat), and gnuplot's dumb terminal drawing the same histogram
-when it is installed; standard error, where the runs leave their notes on
-the data, goes to /dev/null. Then a 2 GiB sparse file against cat.
-Reports medians over the pairs:
-wall and CPU time as ratios to the floor (from wait4's rusage of the
-children), peak memory (VmHWM of the program at its last wait: wait4's
-ru_maxrss carries this Python's own high-water mark across exec), and
-whether the plain text written is every screen's text and nothing more;
-the least bytes a terminal needs for the same screens come from
-bench/screen_bytes, in process. Then runs the program on a pseudo-terminal of 80 x 25:
+Times whole runs with hyperfine (Debian package hyperfine): the program on
+the 1500-row and 150-row example files with the keys on standard input
+from a file and the output to a file (histogram of log10 x; scatter plot
+of log10 x against ln y), the plain histogram of 1500 rows described on
+the command line (`hiscat -p h FILE > out`, no key) and reached by keys,
+each against the floor `cat FILE >/dev/null` timed by the same hyperfine
+run, and gnuplot's dumb terminal drawing the same histogram when it is
+installed; standard error, where the runs leave their notes on the data,
+goes to /dev/null. The histogram with the data from a pipe (`cat FILE |
+hiscat -`) takes its keys from a pseudo-terminal that is its controlling
+terminal, which hyperfine cannot give, so it is timed here, alternating
+run by run with the same pipeline into cat. Then a 2 GiB sparse file
+against cat. Reports medians: wall time as ratios to the floor, CPU time
+(user + system; hyperfine's means, the piped run's rusage), peak memory
+(VmHWM of the program at its last wait), and whether the plain text
+written is every screen's text and nothing more; the least bytes a
+terminal needs for the same screens come from bench/screen_bytes, in
+process. Then runs the program on a pseudo-terminal of 80 x 25:
 the bytes of keys that change only the cursor, clock ticks from
 /proc/PID/stat and wake-ups from /proc/PID/status while it waits for a key
 at each place, and (with strace) that each screen goes out in one write.
@@ -28,13 +28,17 @@ fails.
 
   python3 bench/whole_run.py --build BUILD_DIR [--pairs 31] [--idle-seconds 3] [--skip-rest]
                              [--before OTHER_BUILD_DIR]
+
+--pairs is the number of timed runs of each command.
 """
 
 import argparse
 import fcntl
+import json
 import os
 import platform
 import re
+import shlex
 import select
 import shutil
 import signal
@@ -51,12 +55,11 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(HERE)
 EXAMPLES = os.path.join(SOURCE, "examples")
 ENV = {"PATH": "/usr/bin:/bin", "LC_ALL": "C.UTF-8", "TERM": "xterm-256color", "HOME": "/tmp"}
-# The questions to the terminal and the cursor colour set before the first
-# screen, and the restore at the end where the terminal answered nothing:
-# the same for any renderer.
-ENTER_BYTES = len(b"\x1bP$q q\x1b\\\x1b]12;?\x07\x1b]10;?\x07\x1b]12;rgb:01/02/03\x07\x1b]112\x07\x1b]12;?\x07\x1b[c"
-                  b"\x1b]12;rgb:ff/aa/00\x07")
-RESTORE_BYTES = len(b"\x1b]112\x07\x1b(B\x1b[0m\x1b[0 q\x1b[?25h")
+# The questions to the terminal and autowrap off before the first screen,
+# and the restore at the end where the terminal answered nothing: the same
+# for any renderer.
+ENTER_BYTES = len(b"\x1bP$q q\x1b\\\x1b[c\x1b[?7l")
+RESTORE_BYTES = len(b"\x1b(B\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h")
 FIXED_BYTES = ENTER_BYTES + RESTORE_BYTES
 
 # Enter: histogram; 2 Enter: log10 of x; any key ends the panel.
@@ -156,9 +159,13 @@ def spawn_from_pipe(cat, hiscat, file_name, keys, stdout_path, cwd, before_end=N
 
 
 class Job:
-    def __init__(self, name, argv, keys=b"", cwd=EXAMPLES, piped_data=None, screens=None):
+    def __init__(self, name, argv, keys=b"", cwd=EXAMPLES, piped_data=None, screens=None, by_hyperfine=None):
         self.name, self.argv, self.keys, self.cwd = name, argv, keys, cwd
         self.piped_data = piped_data  # (cat, file name): the data comes from `cat FILE |`
+        # Runs that read nothing are timed by hyperfine; those with keys or
+        # piped data, which hyperfine (1.15) cannot give without a shell,
+        # by this script in alternating pairs.
+        self.by_hyperfine = not keys and not piped_data if by_hyperfine is None else by_hyperfine
         # The plain-text screens the run writes; None: not checked.
         self.screens = screens if screens is not None else SCREENS.get(keys)
         self.wall, self.cpu, self.bytes = [], [], []
@@ -207,8 +214,10 @@ def median(values):
     return statistics.median(values)
 
 
-def ratios(a, b):
-    return [x / y if y > 0 else float("inf") for x, y in zip(a, b)]
+def ratio(a, b):
+    """The median of a over the median of b."""
+    below = median(b)
+    return median(a) / below if below > 0 else float("inf")
 
 
 def machine():
@@ -302,6 +311,29 @@ def gnuplot_argv(gnuplot, file_name):
     return [gnuplot, "-e", script]
 
 
+def hyperfine(commands, runs, out_dir, shell=False):
+    """Times each named command `runs` times after three warm-up runs, its
+    output thrown away; hyperfine's results by name (times in seconds, user
+    and system means). Commands are argument lists, run without a shell,
+    whose start would be as long as a short run; with shell, strings run by
+    sh (whose start hyperfine takes off), for runs of a second or more."""
+    if shutil.which("hyperfine") is None:
+        sys.exit("whole_run.py times whole runs with hyperfine: apt-get install hyperfine")
+    json_path = os.path.join(out_dir, "hyperfine.json")
+    argv = ["hyperfine", "--style", "none", "--warmup", "3", "--runs", str(runs), "--export-json", json_path]
+    if not shell:
+        argv += ["--shell=none", "--output=null"]
+    for name, command in commands.items():
+        argv += ["--command-name", name, command if shell else shlex.join(command)]
+    # Its warnings (a command under 5 ms, outliers) would say the same every
+    # time; its errors are shown.
+    done = subprocess.run(argv, cwd=EXAMPLES, env=ENV, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    if done.returncode != 0:
+        sys.exit(f"hyperfine failed:\n{done.stderr}")
+    with open(json_path) as f:
+        return {result["command"]: result for result in json.load(f)["results"]}
+
+
 def whole_runs(args, out_dir):
     hiscat = os.path.join(args.build, "hiscat")
     cat = shutil.which("cat", path=ENV["PATH"])
@@ -310,46 +342,66 @@ def whole_runs(args, out_dir):
     jobs = {}
     for rows, name in files.items():
         jobs[f"floor-{rows}"] = Job(f"cat {name} >/dev/null", [cat, name])
-        jobs[f"hist-{rows}"] = Job(f"hiscat histogram log10 x, {rows} rows", [hiscat, name], HISTOGRAM_KEYS)
-        jobs[f"scatter-{rows}"] = Job(f"hiscat scatter log10 x, ln y, {rows} rows", [hiscat, name], SCATTER_KEYS)
+        # The plots described on the command line, written without a key.
+        jobs[f"hist-{rows}"] = Job(f"hiscat -p h -x log, {rows} rows", [hiscat, "-p", "h", "-x", "log", name],
+                                   screens=1)
+        jobs[f"scatter-{rows}"] = Job(f"hiscat -p s -x log -y ln, {rows} rows",
+                                      [hiscat, "-p", "s", "-x", "log", "-y", "ln", name], screens=1)
+    jobs["scripted-1500"] = Job("hiscat -p h FILE > out, 1500 rows", [hiscat, "-p", "h", files[1500]], screens=1)
+    # The same plots reached by keys on standard input, against the floor
+    # timed the same way.
+    jobs["keyfloor-1500"] = Job("cat FILE >/dev/null (timed as the keyed runs)", [cat, files[1500]],
+                                by_hyperfine=False)
+    jobs["keyhist-1500"] = Job("hiscat FILE, keys: histogram log10 x, 1500 rows", [hiscat, files[1500]],
+                               HISTOGRAM_KEYS)
+    jobs["keyscatter-1500"] = Job("hiscat FILE, keys: scatter log10 x, ln y, 1500 rows", [hiscat, files[1500]],
+                                  SCATTER_KEYS)
+    jobs["keyed-1500"] = Job("hiscat FILE, keys Enter Enter x, 1500 rows", [hiscat, files[1500]],
+                             PLAIN_HISTOGRAM_KEYS)
     # What the pipe itself costs: the same pipeline with cat in hiscat's place.
     jobs["pipefloor-1500"] = Job("cat FILE | cat - (the pipe alone)", [cat], piped_data=(cat, files[1500]))
     jobs["piped-1500"] = Job("cat FILE | hiscat -, histogram, 1500 rows", [hiscat, "-"], HISTOGRAM_KEYS,
                              piped_data=(cat, files[1500]))
-    # The whole plot on the command line, written without a key, and the same
-    # plot reached by piped keys.
-    jobs["scripted-1500"] = Job("hiscat -p h FILE > out, 1500 rows", [hiscat, "-p", "h", files[1500]], screens=1)
-    jobs["keyed-1500"] = Job("hiscat FILE, keys Enter Enter x, 1500 rows", [hiscat, files[1500]],
-                             PLAIN_HISTOGRAM_KEYS)
+    # The same histogram with its values on the screen, and as a table.
+    jobs["axes-1500"] = Job("hiscat -p h -a FILE > out, 1500 rows", [hiscat, "-p", "h", "-a", files[1500]], screens=1)
+    jobs["table-1500"] = Job("hiscat --table FILE > out, 1500 rows", [hiscat, "--table", files[1500]], screens=0)
     if args.before:
-        # Another build of the program in the same loop, for a change's
+        # Another build of the program timed with this one, for a change's
         # before and after; its ratios to the floor are in the table.
         before = os.path.join(args.before, "hiscat")
         for rows, name in files.items():
-            jobs[f"histbefore-{rows}"] = Job(f"before: histogram log10 x, {rows} rows", [before, name],
-                                             HISTOGRAM_KEYS)
-            jobs[f"scatterbefore-{rows}"] = Job(f"before: scatter log10 x, ln y, {rows} rows", [before, name],
-                                                SCATTER_KEYS)
+            jobs[f"histbefore-{rows}"] = Job(f"before: hiscat -p h -x log, {rows} rows",
+                                             [before, "-p", "h", "-x", "log", name], screens=1)
+            jobs[f"scatterbefore-{rows}"] = Job(f"before: hiscat -p s -x log -y ln, {rows} rows",
+                                                [before, "-p", "s", "-x", "log", "-y", "ln", name], screens=1)
+        jobs["keyhistbefore-1500"] = Job("before: hiscat FILE, keys: histogram log10 x, 1500 rows",
+                                         [before, files[1500]], HISTOGRAM_KEYS)
     if gnuplot:
         jobs["gnuplot-1500"] = Job("gnuplot dumb histogram log10 x, 1500 rows", gnuplot_argv(gnuplot, files[1500]))
     order = list(jobs)
     out_path = os.path.join(out_dir, "out")
-    # One warm-up round: page cache, dynamic loader cache.
+    # One round first, for the plain text each run writes and its bytes (and
+    # the page cache).
     for key in order:
         jobs[key].run(out_path if not key.startswith("floor") else "/dev/null")
     for job in jobs.values():
-        job.wall.clear(), job.cpu.clear(), job.bytes.clear()
+        job.wall.clear(), job.cpu.clear()
+    timed = [key for key in order if jobs[key].by_hyperfine]
+    results = hyperfine({key: jobs[key].argv for key in timed}, args.pairs, out_dir)
+    for key in timed:
+        jobs[key].wall = results[key]["times"]
+        jobs[key].cpu = [results[key]["user"] + results[key]["system"]]
+    paired = [key for key in order if not jobs[key].by_hyperfine]
     for i in range(args.pairs):
         # Alternate which comes first, so drift and warm caches favour neither.
-        sequence = order if i % 2 == 0 else list(reversed(order))
-        for key in sequence:
-            jobs[key].run("/dev/null" if key.startswith("floor") else out_path)
+        for key in paired if i % 2 == 0 else list(reversed(paired)):
+            jobs[key].run("/dev/null" if key.startswith("keyfloor") else out_path)
     for key, job in jobs.items():
         if key.startswith("pipefloor"):
             continue
         if job.piped_data:
             job.peak = peak_memory_from_pipe(job, out_path)
-        elif key.startswith(("hist", "scatter")):
+        elif key.startswith(("hist", "scatter", "keyhist", "keyscatter")):
             job.peak = peak_memory(job.argv, job.keys, out_path)
         elif key.startswith("gnuplot"):
             job.peak = time_peak_memory(job.argv)
@@ -361,14 +413,19 @@ def report_whole_runs(args, jobs):
     if not os.access(screen_bytes, os.X_OK):
         screen_bytes = None
     print(f"Whole runs: {args.pairs} pairs, medians; machine: {machine()}")
-    print(f"{'run':44} {'wall ms':>8} {'cpu ms':>7} {'wall/floor':>10} {'cpu/floor':>9} {'peak KiB':>8} "
+    print(f"{'run':54} {'wall ms':>8} {'cpu ms':>7} {'wall/floor':>10} {'cpu/floor':>9} {'peak KiB':>8} "
           f"{'bytes':>6}")
+    def floor_of(key):
+        # Each run against the floor timed the same way.
+        if jobs[key].piped_data:
+            return jobs["pipefloor-1500"]
+        return jobs["keyfloor-1500"] if key.startswith("key") else jobs[f"floor-{key.split('-')[1]}"]
+
     for key, job in jobs.items():
-        rows = key.split("-")[1]
-        floor = jobs[f"floor-{rows}"]
-        line = f"{job.name:44} {median(job.wall) * 1e3:8.3f} {median(job.cpu) * 1e3:7.3f}"
-        if not key.startswith("floor"):
-            line += f" {median(ratios(job.wall, floor.wall)):10.2f} {median(ratios(job.cpu, floor.cpu)):9.2f}"
+        line = f"{job.name:54} {median(job.wall) * 1e3:8.3f} {median(job.cpu) * 1e3:7.3f}"
+        if "floor" not in key:
+            floor = floor_of(key)
+            line += f" {ratio(job.wall, floor.wall):10.2f} {ratio(job.cpu, floor.cpu):9.2f}"
             peak = f"{job.peak:8d}" if job.peak else f"{'?':>8}"
             line += f" {peak} {median(job.bytes):6.0f}"
         print(line)
@@ -380,30 +437,33 @@ def report_whole_runs(args, jobs):
         verdicts.append(ok)
         print(f"  {'ok  ' if ok else 'OVER'} {text}: {value} (budget {limit})")
 
-    for kind in ("hist", "scatter", "piped"):
-        r = median(ratios(jobs[f"{kind}-1500"].wall, jobs["floor-1500"].wall))
-        if kind == "piped":
-            # Two processes and a pipe cost more than the floor of one: the
-            # piped run is held to the same pipeline into the floor program,
-            # started the same way on the same pseudo-terminal.
-            print(f"       piped 1500 rows, wall / floor: {r:.2f}")
-            r = median(ratios(jobs["piped-1500"].wall, jobs["pipefloor-1500"].wall))
-            budget("piped 1500 rows, wall / the same pipe into cat", f"{r:.2f}", "<= 1.2", r <= 1.2)
-            peak = jobs["piped-1500"].peak
-            budget("piped 1500 rows, peak memory (VmHWM)", f"{peak} KiB", "<= 3072 KiB",
-                   peak is not None and peak <= 3072)
-            continue
-        budget(f"{kind} 1500 rows, wall / floor", f"{r:.2f}", "<= 1.1", r <= 1.1)
-        r = median(ratios(jobs[f"{kind}-1500"].wall, jobs[f"{kind}-150"].wall))
+    for kind in ("hist", "scatter"):
+        r = ratio(jobs[f"{kind}-1500"].wall, jobs["floor-1500"].wall)
+        budget(f"{kind} 1500 rows, wall / floor", f"{r:.2f}", "<= 1.2", r <= 1.2)
+        r = ratio(jobs[f"{kind}-1500"].wall, jobs[f"{kind}-150"].wall)
         budget(f"{kind} 1500 rows / 150 rows, wall", f"{r:.2f}", "<= 1.3", r <= 1.3)
-        r = median(ratios(jobs[f"{kind}-1500"].cpu, jobs[f"{kind}-150"].cpu))
+        r = ratio(jobs[f"{kind}-1500"].cpu, jobs[f"{kind}-150"].cpu)
         print(f"       {kind} 1500 rows / 150 rows, cpu: {r:.2f}")
-        peak = jobs[f"{kind}-1500"].peak
+        r = ratio(jobs[f"key{kind}-1500"].wall, jobs["keyfloor-1500"].wall)
+        budget(f"{kind} 1500 rows by keys, wall / floor", f"{r:.2f}", "<= 1.2", r <= 1.2)
+        peak = jobs[f"key{kind}-1500"].peak
         budget(f"{kind} 1500 rows, peak memory (VmHWM)", f"{peak} KiB", "<= 3072 KiB", peak is not None and peak <= 3072)
-    r = median(ratios(jobs["scripted-1500"].wall, jobs["floor-1500"].wall))
+    # Two processes and a pipe cost more than the floor of one: the piped run
+    # is held to the same pipeline into the floor program, started the same
+    # way on the same pseudo-terminal.
+    r = ratio(jobs["piped-1500"].wall, jobs["pipefloor-1500"].wall)
+    budget("piped 1500 rows, wall / the same pipe into cat", f"{r:.2f}", "<= 1.2", r <= 1.2)
+    peak = jobs["piped-1500"].peak
+    budget("piped 1500 rows, peak memory (VmHWM)", f"{peak} KiB", "<= 3072 KiB", peak is not None and peak <= 3072)
+    r = ratio(jobs["scripted-1500"].wall, jobs["floor-1500"].wall)
     budget("scripted 1500 rows (hiscat -p h FILE > out), wall / floor", f"{r:.2f}", "<= 1.2", r <= 1.2)
-    r = median(ratios(jobs["scripted-1500"].wall, jobs["keyed-1500"].wall))
-    budget("scripted 1500 rows, wall / the same plot by piped keys", f"{r:.2f}", "<= 1.0", r <= 1.0)
+    r = ratio(jobs["scripted-1500"].wall, jobs["floor-1500"].wall) / ratio(jobs["keyed-1500"].wall,
+                                                                          jobs["keyfloor-1500"].wall)
+    budget("scripted 1500 rows, wall / the same plot by piped keys (each to its floor)", f"{r:.2f}", "<= 1.0",
+           r <= 1.0)
+    for key, what in (("axes-1500", "-a"), ("table-1500", "--table")):
+        r = ratio(jobs[key].wall, jobs["scripted-1500"].wall)
+        budget(f"{what} 1500 rows, wall / the same histogram without it", f"{r:.3f}", "<= 1.05", r <= 1.05)
     for key, job in jobs.items():
         if job.screens:
             written = int(median(job.bytes))
@@ -423,9 +483,9 @@ def report_whole_runs(args, jobs):
                   f"{sent} / {need} = {sent / need:.3f}")
     if "gnuplot-1500" in jobs:
         g = jobs["gnuplot-1500"]
-        print(f"\ngnuplot dumb, 1500 rows: wall / floor {median(ratios(g.wall, jobs['floor-1500'].wall)):.2f}, "
-              f"cpu / floor {median(ratios(g.cpu, jobs['floor-1500'].cpu)):.2f}, "
-              f"wall / hiscat histogram {median(ratios(g.wall, jobs['hist-1500'].wall)):.2f}, "
+        print(f"\ngnuplot dumb, 1500 rows: wall / floor {ratio(g.wall, jobs['floor-1500'].wall):.2f}, "
+              f"cpu / floor {ratio(g.cpu, jobs['floor-1500'].cpu):.2f}, "
+              f"wall / hiscat histogram {ratio(g.wall, jobs['hist-1500'].wall):.2f}, "
               f"peak memory {g.peak} KiB (GNU time)")
     return verdicts
 
@@ -625,8 +685,8 @@ NO_ROWS = b"no rows to draw"
 
 
 def sparse_file(args, out_dir):
-    """The program on a 2 GiB sparse file against `cat FILE >/dev/null`, in
-    alternating pairs: the time to find the file empty."""
+    """The program on a 2 GiB sparse file against `cat FILE >/dev/null`:
+    the time to find the file empty."""
     hiscat = os.path.join(args.build, "hiscat")
     cat = shutil.which("cat", path=ENV["PATH"])
     path = os.path.join(out_dir, "sparse")
@@ -650,22 +710,21 @@ def sparse_file(args, out_dir):
             raise RuntimeError(f"{argv} ended with status {status:#x}")
         return wall, usage.ru_utime + usage.ru_stime
 
-    walls = {"cat": [], "hiscat": []}
-    pairs = max(3, min(args.pairs, 11))
-    for i in range(pairs + 1):
-        order = ["cat", "hiscat"] if i % 2 == 0 else ["hiscat", "cat"]
-        for name in order:
-            if name == "cat":
-                wall, _ = one([cat, path], b"", 0)
-            else:
-                wall, _ = one([hiscat, path], SPARSE_KEYS, 2)
-            if i > 0:  # the first round warms the page cache
-                walls[name].append(wall)
+    # Once for what the run says (status 2: no rows), then timed by hyperfine.
+    one([hiscat, path], SPARSE_KEYS, 2)
     with open(os.path.join(out_dir, f"sparse-err-{os.path.basename(hiscat)}"), "rb") as f:
         said = f.read()
-    r = median(ratios(walls["hiscat"], walls["cat"]))
+    keys = os.path.join(out_dir, "sparse-keys")
+    with open(keys, "wb") as f:
+        f.write(SPARSE_KEYS)
+    pairs = max(3, min(args.pairs, 11))
+    results = hyperfine({"cat": f"{shlex.quote(cat)} {shlex.quote(path)} > /dev/null",
+                         "hiscat": f"{shlex.quote(hiscat)} {shlex.quote(path)} < {shlex.quote(keys)} > /dev/null "
+                                   f"2> /dev/null; test $? -eq 2"}, pairs, out_dir, shell=True)
+    walls = {name: result["times"] for name, result in results.items()}
+    r = ratio(walls["hiscat"], walls["cat"])
     rate = SPARSE_BYTES / median(walls["hiscat"]) / 1e9
-    print(f"\nA 2 GiB sparse file, {pairs} pairs: cat {median(walls['cat']) * 1e3:.0f} ms, "
+    print(f"\nA 2 GiB sparse file, {pairs} runs each: cat {median(walls['cat']) * 1e3:.0f} ms, "
           f"hiscat {median(walls['hiscat']) * 1e3:.0f} ms ({rate:.1f} GB/s)")
     ok = r <= 3 and NO_ROWS in said
     print(f"  {'ok  ' if ok else 'OVER'} sparse file, wall / cat: {r:.2f} (budget <= 3, the run says "

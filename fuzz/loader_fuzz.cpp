@@ -1,10 +1,10 @@
 // Any data file loads, for either plot kind, into at most 1500 rows or ends
 // in a failure of the loader's own (Overflow, Type mismatch, String too long,
 // Input past end of file); how the source cuts the file into blocks makes no
-// difference, and the outcome is that of a plain reading of the file rules
-// over the whole file at once, and read in pieces on threads (as a big file
-// is) it reads as the passes read it; a file reads as the same file with CR-LF
-// line ends. A one-column file reads the same by columns as in the stream,
+// difference, and the outcome is that of the file rules' oracle
+// (tests/support) over the whole file at once, and read in pieces on
+// threads (as a big file is) it reads as the passes read it; a file reads as
+// the same file with CR-LF line ends. A one-column file reads the same by columns as in the stream,
 // and every row (--rows=all) is the default's rows on 1500 rows. A file
 // that loads then goes through a transform and its plot, which may fail
 // only with a number of the table.
@@ -19,11 +19,12 @@
 #include <tuple>
 #include <vector>
 
-#include "base/number_text.hpp"
+#include "base/number_parse.hpp"
 #include "console/console.hpp"
 #include "data/loader.hpp"
 #include "fuzz_checks.hpp"
 #include "plot/plots.hpp"
+#include "support/file_rules_oracle.hpp"
 #include "support/memory_files.hpp"
 #include "support/virtual_terminal.hpp"
 #include "transform/axis_transform.hpp"
@@ -73,114 +74,21 @@ bool sameColumn(const hiscat::Column& a, const hiscat::Column& b, int count) {
   return true;
 }
 
-// The file rules read straight off the whole file: the data ends at the
-// first Ctrl-Z, NUL bytes are not there at all, a line ends at CR LF, a
-// lone CR or a lone LF, and a tab is a blank.
-class Reference {
- public:
-  explicit Reference(std::string_view file) {
-    file = file.substr(0, file.find('\x1a'));
-    for (char c : file) {
-      if (c != '\0') data_ += c;
-    }
+// The file rules as the test oracle reads them, as an outcome.
+Outcome referenceLoad(const hiscat::testing::FileRulesOracle& oracle, PlotKind kind) {
+  const hiscat::testing::OracleReading reading = oracle.readStream(kind);
+  Outcome outcome;
+  outcome.failure = reading.failure;
+  hiscat::RunState& state = *outcome.state;
+  state.lineText = reading.lineText;
+  state.data.rowCount = reading.rowCount;
+  state.data.overLimit = reading.overLimit ? 1 : 0;
+  for (std::size_t i = 0; i < reading.x.size(); ++i) {
+    state.data.xColumn[static_cast<int>(i) + 1] = reading.x[i];
+    if (i < reading.y.size()) state.data.yColumn[static_cast<int>(i) + 1] = reading.y[i];
   }
-
-  // The data with every line feed that no carriage return comes before
-  // turned into CR LF.
-  std::string asCrLf() const {
-    std::string converted;
-    for (std::size_t i = 0; i < data_.size(); ++i) {
-      if (data_[i] == Lf && (i == 0 || data_[i - 1] != Cr)) converted += Cr;
-      converted += data_[i];
-    }
-    return converted;
-  }
-
-  Outcome load(PlotKind kind) {
-    Outcome outcome;
-    try {
-      countRows(*outcome.state);
-      hiscat::DataSet& set = outcome.state->data;
-      at_ = 0;
-      for (int i = 1; i <= set.rowCount; ++i) {
-        set.xColumn[i] = number();
-        if (kind == PlotKind::Scatter) set.yColumn[i] = number();
-      }
-    } catch (const hiscat::Failure& failure) {
-      outcome.failure = failure.number();
-    }
-    return outcome;
-  }
-
- private:
-  static constexpr char Cr = '\r';
-  static constexpr char Lf = '\n';
-
-  bool more() const { return at_ < data_.size(); }
-  char here() const { return more() ? data_[at_] : '\0'; }
-  static bool isBlank(char c) { return c == ' ' || c == '\t'; }
-  static bool endsLine(char c) { return c == Cr || c == Lf; }
-
-  static void add(std::string& text, char c) {
-    if (text.size() == 32767) hiscat::raiseFailure(FailureNumber::StringTooLong);
-    text += c;
-  }
-
-  void countRows(hiscat::RunState& state) {
-    hiscat::DataSet& set = state.data;
-    at_ = 0;
-    while (more()) {
-      std::string& line = state.lineText;
-      line.clear();
-      for (; more(); ++at_) {
-        const char c = data_[at_];
-        if (endsLine(c)) {
-          ++at_;
-          if (c == Cr && here() == Lf) ++at_;
-          break;
-        }
-        add(line, c);
-      }
-      if (line.find_first_not_of(" \t") == std::string::npos) return;
-      if (++set.rowCount > hiscat::MaxRows) {
-        set.rowCount = hiscat::MaxRows;
-        set.overLimit = 1;
-        return;
-      }
-    }
-  }
-
-  float number() {
-    while (isBlank(here()) && more()) ++at_;
-    if (!more()) hiscat::raiseFailure(FailureNumber::InputPastEndOfFile);
-    std::string field;
-    while (more()) {
-      const char c = data_[at_++];
-      if (c == ',') break;
-      if (isBlank(c)) {
-        while (isBlank(here()) && more()) ++at_;
-        if (here() == ',' && more()) {
-          ++at_;
-        } else if (more() && endsLine(here())) {
-          const char end = data_[at_++];
-          if (end == Cr && here() == Lf && more()) ++at_;
-        }
-        break;
-      }
-      if (endsLine(c)) {
-        if (c == Cr && here() == Lf && more()) ++at_;
-        break;
-      }
-      add(field, c);
-    }
-    const std::optional<float> value = hiscat::parseNumber(field, hiscat::NumberRules::File);
-    if (!value) hiscat::raiseFailure(FailureNumber::TypeMismatch);
-    return *value;
-  }
-
-  std::string data_;
-  std::size_t at_ = 0;
-};
+  return outcome;
+}
 
 // A file of one number a line made of the input: each line keeps only the
 // characters of a decimal number, and one that the file rules read no digit
@@ -319,6 +227,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const PlotKind kind : {PlotKind::Histogram, PlotKind::Scatter}) {
     Outcome whole = load(bytes, kind, hiscat::testing::MemoryBytes::WholeFile);
     const Outcome cut = load(bytes, kind, smallBlock);
+    // A long input meets the end of a block of the size a file is read in.
+    if (size > 4096) {
+      const Outcome fileBlocks = load(bytes, kind, std::size_t{64} * 1024 - 1 - size % 3);
+      require(fileBlocks.failure == whole.failure && fileBlocks.state->data.rowCount == whole.state->data.rowCount &&
+                  sameNotes(fileBlocks.state->dataNotes, whole.state->dataNotes),
+              "blocks of a file's size change nothing");
+    }
     require(whole.failure == cut.failure, "blocks do not change the failure");
     {
       // Read in pieces on threads as a big file is: what the passes read.
@@ -343,8 +258,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const hiscat::DataSet& a = whole.state->data;
     const hiscat::DataSet& b = cut.state->data;
     require(a.rowCount == b.rowCount && a.overLimit == b.overLimit, "blocks do not change the row count");
-    Reference reference(bytes);
-    const Outcome plain = reference.load(kind);
+    const hiscat::testing::FileRulesOracle reference(bytes);
+    const Outcome plain = referenceLoad(reference, kind);
     {
       // The same file with CR LF line ends reads the same.
       const Outcome dos = load(reference.asCrLf(), kind, smallBlock);

@@ -13,7 +13,8 @@
 #include <string_view>
 
 #include "base/failure.hpp"
-#include "base/number_text.hpp"
+#include "base/number_format.hpp"
+#include "base/number_parse.hpp"
 #include "fuzz_checks.hpp"
 
 namespace {

@@ -8,22 +8,22 @@
 #include <exception>
 #include <optional>
 #include <string>
-#include <utility>
 
 #include "base/failure.hpp"
 #include "base/limits.hpp"
 #include "console/console.hpp"
 #include "flow/command_line.hpp"
+#include "flow/histogram_table.hpp"
 #include "flow/run_driver.hpp"
+#include "flow/usage_text.hpp"
 #include "flow/version.hpp"
 #include "posix/character_locale.hpp"
 #include "posix/error_stream.hpp"
-#include "posix/maths_library.hpp"
+#include "posix/memory_budget.hpp"
 #include "posix/posix_file.hpp"
 #include "posix/posix_terminal.hpp"
 #include "posix/standard_descriptors.hpp"
 #include "posix/standard_input.hpp"
-#include "term/cp437.hpp"
 
 namespace {
 
@@ -55,6 +55,17 @@ class BreakableDataWait final : public hiscat::ReadWait {
   hiscat::Console& console_;
 };
 
+// Text for standard output, written before the terminal is touched (or
+// without it): a write that fails is a failed run.
+int printText(const std::string& text) {
+  // Written whole and checked, whatever buffering standard output was given.
+  if (const int error = hiscat::writeAll(OutputFd, text)) {
+    std::fprintf(stderr, "%sstandard output: %s\n", hiscat::ProgramPrefix, std::strerror(error));
+    return hiscat::ExitFailed;
+  }
+  return hiscat::ExitEnded;
+}
+
 // Too few descriptors for the back end: refused like a terminal too small,
 // before the terminal is touched.
 int setupRefused(int error) {
@@ -71,22 +82,43 @@ int main(int argc, char** argv) {
     return 1;
   }
   hiscat::setCharacterLocale();
-  hiscat::providePowerFunction(&hiscat::powerFromMathsLibrary);
+  const bool utf8 = hiscat::characterLocaleIsUtf8();
 
-  // A usage error is said before the terminal is touched.
-  const hiscat::ParsedCommandLine parsed = hiscat::parseCommandLine(argc, argv);
+  // In a UTF-8 locale the program's codes meet the outside world as UTF-8:
+  // keys and glyphs in the terminal, a name typed at the prompt in the file
+  // system. A name on the command line is opened as given.
+  const hiscat::NameEncoding names = utf8 ? hiscat::NameEncoding::Utf8 : hiscat::NameEncoding::CodePage;
+  const hiscat::ParsedCommandLine parsed = hiscat::parseCommandLine(argc, argv, names);
+  // A usage error is said before the terminal is touched, in one line made
+  // stream-safe as every other: it may quote an option's bytes.
   if (parsed.error) {
-    std::fprintf(stderr, "%s\n", parsed.error->line.c_str());
+    hiscat::writeErrorLines(ErrorFd, {parsed.error->line}, utf8);
     return hiscat::ExitRefused;
   }
   hiscat::CommandLine commandLine = *parsed.commandLine;
-  if (commandLine.version) {
-    std::puts(hiscat::versionLine().c_str());
-    if (std::fflush(stdout) != 0) {
-      std::fprintf(stderr, "%sstandard output: %s\n", hiscat::ProgramPrefix, std::strerror(errno));
-      return hiscat::ExitFailed;
+  // Rows are held within the memory a run may use, whichever way it reads.
+  commandLine.reading.memoryBudget = hiscat::memoryBudget();
+  if (commandLine.version) return printText(hiscat::versionLine() + '\n');
+  if (commandLine.usage) return printText(hiscat::usageText());
+
+  // --table needs no terminal: the data are read as for the histogram and
+  // the bins go to standard output, the notes or the failure after them.
+  if (commandLine.table) {
+    hiscat::PosixFileOpener tableFiles;
+    const bool tableOnInput = hiscat::dataFromStandardInput(commandLine.file.bytes(), InputFd);
+    hiscat::StandardInputOpener tableInput(tableFiles, InputFd, commandLine.reading);
+    hiscat::FileOpener& files = tableOnInput ? static_cast<hiscat::FileOpener&>(tableInput) : tableFiles;
+    hiscat::TableRun run;
+    try {
+      run = hiscat::runHistogramTable(files, commandLine, names);
+    } catch (const std::exception& fault) {
+      std::fprintf(stderr, "%sinternal error: %s\n", hiscat::ProgramPrefix, fault.what());
+      return hiscat::ExitInternalFault;
     }
-    return hiscat::ExitEnded;
+    int status = run.status;
+    if (!run.table.empty() && printText(run.table) != hiscat::ExitEnded) status = hiscat::ExitFailed;
+    hiscat::writeErrorLines(ErrorFd, run.errorLines, utf8);
+    return status;
   }
 
   // Only a terminal that tells its size is measured; pipes and files get
@@ -103,31 +135,20 @@ int main(int argc, char** argv) {
     }
   }
 
-  // In a UTF-8 locale the program's codes meet the outside world as UTF-8:
-  // keys and glyphs in the terminal, file names on the command line and in
-  // the file system. A name typed at the prompt and the same name given as an
-  // argument then open the same file and show alike.
-  const bool utf8 = hiscat::PosixTerminal::localeGlyphMode() == hiscat::GlyphMode::Utf8;
-  // A name with characters the code page lacks is kept and opened as given,
-  // and shown with '?' for them.
-  std::string tail = commandLine.tail;
-  std::string shownTail = tail;
-  bool utf8Names = false;
-  if (utf8) {
-    if (auto codes = hiscat::utf8TextToCp437(tail)) {
-      tail = std::move(*codes);
-      shownTail = tail;
-      utf8Names = true;
-    } else {
-      shownTail = hiscat::utf8TextToCp437Shown(tail);
-    }
-  }
-
   // `hiscat -` in a pipe: the data is standard input, the keys come from the
   // controlling terminal from the start (none at all: input has ended).
-  const bool dataOnInput = hiscat::dataFromStandardInput(hiscat::commandTail(tail), InputFd);
-  const int keyboardFd = dataOnInput ? hiscat::openControllingTerminal() : InputFd;
-  if (keyboardFd < 0 && (errno == EMFILE || errno == ENFILE)) return setupRefused(errno);
+  const bool dataOnInput = hiscat::dataFromStandardInput(commandLine.file.bytes(), InputFd);
+  // A run that reads no key has no keyboard: the terminal is neither put in
+  // raw mode nor opened, so a job in the background is never stopped for it
+  // and a low descriptor limit never refuses it.
+  const bool keyFree = hiscat::waitsForNoKey(commandLine, hiscat::isTerminal(OutputFd));
+  int keyboardFd = InputFd;
+  if (keyFree) {
+    keyboardFd = -1;
+  } else if (dataOnInput) {
+    keyboardFd = hiscat::openControllingTerminal();
+    if (keyboardFd < 0 && (errno == EMFILE || errno == ENFILE)) return setupRefused(errno);
+  }
 
   std::optional<hiscat::PosixTerminal> backEnd;
   try {
@@ -137,16 +158,12 @@ int main(int argc, char** argv) {
   }
   hiscat::PosixTerminal& terminal = *backEnd;
   hiscat::Console console(terminal);
-  hiscat::PosixFileOpener diskFiles(utf8Names);
-  const std::size_t linesRead = commandLine.reading.rowLimit == hiscat::ReadOptions::AllRows
-                                    ? hiscat::ReadOptions::AllRows
-                                    : commandLine.reading.rowLimit + (commandLine.reading.header ? 1 : 0);
+  hiscat::PosixFileOpener diskFiles;
   BreakableDataWait dataWait(terminal, console);
-  hiscat::StandardInputOpener pipedFiles(diskFiles, InputFd, linesRead, &dataWait);
+  hiscat::StandardInputOpener pipedFiles(diskFiles, InputFd, commandLine.reading, &dataWait);
   hiscat::FileOpener& files = dataOnInput ? static_cast<hiscat::FileOpener&>(pipedFiles) : diskFiles;
   try {
-    commandLine.tail = tail;
-    hiscat::runProgram(console, files, commandLine, shownTail);
+    hiscat::runProgram(console, files, commandLine, names);
   } catch (const hiscat::ProgramExit& exit) {
     try {
       console.present();

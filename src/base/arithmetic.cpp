@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <stdexcept>
 
 #include "base/failure.hpp"
 
@@ -15,8 +14,6 @@ std::int16_t checkedInteger(std::int32_t value) {
   return static_cast<std::int16_t>(value);
 }
 
-PowerFunction providedPower = nullptr;
-
 }  // namespace
 
 Extended power(Extended base, Extended exponent) {
@@ -24,19 +21,16 @@ Extended power(Extended base, Extended exponent) {
   bool integerExponent = std::isfinite(exponent) && std::trunc(exponent) == exponent;
   if (base < 0 && !integerExponent) raiseFailure(FailureNumber::IllegalFunctionCall);
   if (base == 0 && exponent < 0) raiseFailure(FailureNumber::IllegalFunctionCall);
-  if (providedPower == nullptr) throw std::logic_error("a power was taken before the power function was provided");
   if (base < 0) {
     // An integer below 2^64 in size converts exactly; every one past it is
     // even.
     const Extended size = std::fabs(exponent);
     const bool odd = size < 0x1p64L && (static_cast<std::uint64_t>(size) & 1) == 1;
-    Extended magnitude = detail::checkedResult(providedPower(-base, exponent));
+    Extended magnitude = detail::checkedResult(std::pow(-base, exponent));
     return odd ? -magnitude : magnitude;
   }
-  return detail::checkedResult(providedPower(base, exponent));
+  return detail::checkedResult(std::pow(base, exponent));
 }
-
-void providePowerFunction(PowerFunction function) { providedPower = function; }
 
 std::int16_t addInteger(std::int16_t a, std::int16_t b) { return checkedInteger(std::int32_t{a} + std::int32_t{b}); }
 

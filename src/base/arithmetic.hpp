@@ -2,6 +2,12 @@
 // Expressions are evaluated in Extended and rounded to a single only when
 // stored. Failures are checked here explicitly, never through traps.
 
+// Fast maths takes infinities and NaNs to be absent, which the failure
+// checks below test for, and flushes the subnormals a single can hold.
+#ifdef __FAST_MATH__
+#error "the arithmetic needs IEEE infinities, NaNs and subnormals: build without -ffast-math"
+#endif
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -38,14 +44,7 @@ inline std::int16_t roundToInteger(Extended value) {
   if (value < -40000 || value > 40000) raiseFailure(FailureNumber::Overflow);
   // Rounded in the mode in force, the default, to nearest with ties to even:
   // nothing in the program changes it.
-  std::int64_t integer = 0;
-#if defined(__x86_64__) || defined(__i386__)
-  // The x87 store in that mode, as llrint does it; a cast would switch the
-  // mode to truncation and back, which costs the x87 more than the store.
-  asm("fistpll %0" : "=m"(integer) : "t"(value) : "st");
-#else
-  integer = std::llrint(value);
-#endif
+  const long long integer = std::llrint(value);
   if (integer < INT16_MIN || integer > INT16_MAX) raiseFailure(FailureNumber::Overflow);
   return static_cast<std::int16_t>(integer);
 }
@@ -74,36 +73,12 @@ inline Extended divide(Extended dividend, Extended divisor) {
 inline Extended naturalLog(Extended value) {
   if (std::isnan(value)) raiseFailure(FailureNumber::Overflow);
   if (value <= 0) raiseFailure(FailureNumber::IllegalFunctionCall);
-#if defined(__x86_64__) || defined(__i386__)
-  // The x87's own logarithm, in the steps of the maths library's logl (so
-  // bit for bit its result) without loading that library: ln 2 x log2 x,
-  // and near 1 ln 2 x log2(1 + (x - 1)), which keeps the digits x - 1 has.
-  Extended ln2 = 0;
-  asm("fldln2" : "=t"(ln2));
-  Extended logarithm = 0;
-  const Extended offset = value - 1;
-  if (std::fabs(offset) > 0.29) {
-    asm("fyl2x" : "=t"(logarithm) : "0"(value), "u"(ln2) : "st(1)");
-  } else {
-    asm("fyl2xp1" : "=t"(logarithm) : "0"(offset), "u"(ln2) : "st(1)");
-  }
-  return detail::checkedResult(logarithm);
-#else
   return detail::checkedResult(std::log(value));
-#endif
 }
 
 // Illegal function call for a negative base with a non-integer exponent or a
-// zero base with a negative exponent; Overflow past the range. The powers
-// themselves are the maths library's (powl), taken through the function
-// provided below.
+// zero base with a negative exponent; Overflow past the range.
 Extended power(Extended base, Extended exponent);
-// Only a power needs the maths library, so the program does not load it at
-// every start: whoever runs the arithmetic provides the library's power
-// function before the first power (the program from its back end, which
-// loads the library then; the tests from their own link).
-using PowerFunction = Extended (*)(Extended base, Extended exponent);
-void providePowerFunction(PowerFunction function);
 // 16-bit integer arithmetic; Overflow outside -32768..32767.
 std::int16_t addInteger(std::int16_t a, std::int16_t b);
 std::int16_t subtractInteger(std::int16_t a, std::int16_t b);

@@ -6,9 +6,10 @@
 #include <vector>
 
 #include "base/failure.hpp"
-#include "base/number_text.hpp"
+#include "base/number_parse.hpp"
 #include "console/line_editor.hpp"
 #include "console/text_answer.hpp"
+#include "term/render.hpp"
 
 namespace hiscat {
 
@@ -157,25 +158,6 @@ std::string pollBytesOf(KeyEvent key) {
 
 }  // namespace
 
-namespace {
-
-bool drawn(const Cell& cell) {
-  const bool blank = cell.code == ' ' || cell.code == 0 || cell.code == 255;
-  return cell.known && (!blank || cell.background != 0);
-}
-
-// The lowest row holding a cell the program drew, 0 if none.
-int lastDrawnRow(const Screen& screen) {
-  for (int row = Screen::Rows; row >= 1; --row) {
-    for (int column = 1; column <= Screen::Columns; ++column) {
-      if (drawn(screen.cell(row, column))) return row;
-    }
-  }
-  return 0;
-}
-
-}  // namespace
-
 void Console::endOfInput() {
   screen_.placeCursor(std::min(lastDrawnRow(screen_) + 1, Screen::Rows), 1);
   endRun();
@@ -196,12 +178,14 @@ void Console::checkBreakDuringWork() {
 void Console::setEndingLines(std::vector<std::string> lines) { nextEndingLines_ = std::move(lines); }
 
 void Console::presentForWait(CursorShape shape) {
-  terminal_.present(screen_, shape);
+  // Handed over before the screen goes out: a signal that comes as soon as
+  // it shows must find them.
   if (nextEndingLines_) {
     endingLines_ = std::move(*nextEndingLines_);
     nextEndingLines_.reset();
     terminal_.setSignalLines(endingLines_);
   }
+  terminal_.present(screen_, shape);
 }
 
 void Console::endRun() { throw ProgramExit{ExitEnded, endingLines_}; }

@@ -45,7 +45,8 @@ class Console {
 
   // Lines for standard error that every ending of the console's own (the
   // break key, the end of keyboard input) and every ending signal leave,
-  // from the next wait for a key on: a drawn plot's data notes, due once the
+  // from the next wait for a key on (handed to the signal handler before
+  // that wait's screen goes out): a drawn plot's data notes, due once the
   // plot is on the screen however the run ends.
   void setEndingLines(std::vector<std::string> lines);
 

@@ -23,6 +23,7 @@ bool ByteBlocks::nextBlock() {
   // to the buffer first.
   movePieceToText();
   block_ = source_.nextBlock();
+  bytesRead_ += block_.size();
   position_ = 0;
   pieceStart_ = 0;
   pieceEnd_ = 0;

@@ -87,6 +87,8 @@ class ByteBlocks {
   std::string_view block() const { return block_; }
   std::size_t position() const { return position_; }
   void moveTo(std::size_t position) { position_ = position; }
+  // Every byte the source has given so far, NULs and all.
+  std::size_t bytesRead() const { return bytesRead_; }
 
  private:
   const char* here() const { return block_.data() + position_; }
@@ -102,6 +104,7 @@ class ByteBlocks {
   std::string_view block_;
   std::size_t position_ = 0;
   bool ended_ = false;
+  std::size_t bytesRead_ = 0;
 
   // The text being read: text_, then the piece of it that lies in the
   // current block, block_[pieceStart_, pieceEnd_).

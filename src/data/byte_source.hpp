@@ -41,8 +41,9 @@ class FileOpener {
   // The same file to be read in pieces, or nullptr where it cannot be (not
   // a regular file, standard input): it is then read by open alone.
   virtual std::unique_ptr<FilePieces> openPieces(const std::string& /*name*/) { return nullptr; }
-  // The name as the system is given it, for messages outside the screen.
-  virtual std::string systemName(const std::string& name) const { return name; }
+  // Whether the opener keeps every byte a first pass over the name reads,
+  // for a second (standard input): those bytes then take memory as rows do.
+  virtual bool keepsWhatIsRead(const std::string& /*name*/) const { return false; }
 };
 
 }  // namespace hiscat

@@ -44,12 +44,14 @@ struct ReadPlace {
 
 struct DataNotes {
   static constexpr std::size_t MaxKept = 100;
-  std::vector<DataNote> kept;  // the first MaxKept, the counting pass's first
+  std::vector<DataNote> kept;  // the first MaxKept, in the order of their lines
   int count = 0;               // all of them, kept or not
   ReadPlace reading;
   // Line 1 holds no number at all and was read as a row: its fields' notes
   // say it may be a header.
   bool headerLike = false;
+  // With -H, a first line was there and read past as the header.
+  bool headerRead = false;
 
   void add(DataNote note) {
     ++count;

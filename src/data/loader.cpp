@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/failure.hpp"
+#include "base/number_parse.hpp"
 #include "data/note_recorder.hpp"
 #include "data/passes.hpp"
 #include "data/piece_reading.hpp"
@@ -39,10 +40,7 @@ void withinMemory(const DataSet& data, const RowLimit& limit, Pass pass) {
     pass();
   } catch (const Failure& failure) {
     if (failure.number() != FailureNumber::OutOfMemory || !failure.detail().empty()) throw;
-    RowLimit reached = limit;
-    reached.rows = data.rowCount;
-    reached.past = RowLimit::Past::Memory;
-    raiseRowsFill(reached);
+    raiseRowsFill(limit, RowLimit::Past::Memory, data.rowCount);
   }
 }
 
@@ -102,7 +100,8 @@ void loadData(RunState& state, PlotKind kind, FileOpener& files) {
   const ReadOptions& options = state.reading;
   NoteRecorder notes(&state.dataNotes);
   if (options.byColumns()) checkColumnsFit(options, kind);
-  const RowLimit limit = rowLimitOf(options, kind);
+  RowLimit limit = rowLimitOf(options, kind);
+  limit.bytesHeld = options.readsTwice() && files.keepsWhatIsRead(state.fileName);
   // The notes so far are decided at a failure too, with where it stood.
   try {
     readPasses(state, kind, files, notes, limit);

@@ -47,6 +47,7 @@ void NoteRecorder::finish() {
   notes_->kept = std::move(notes);
   notes_->count = count;
   notes_->headerLike = headerLike_;
+  notes_->headerRead = headerRead_;
 }
 
 }  // namespace hiscat

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/number_text.hpp"
+#include "base/number_parse.hpp"
 #include "data/data_notes.hpp"
 
 namespace hiscat {
@@ -33,6 +33,8 @@ class NoteRecorder {
   }
   // Line 1 holds no number at all (a header?), though it was read as a row.
   void firstLineHoldsNoNumber() { headerLike_ = true; }
+  // With -H, the first line was read past as the header.
+  void headerRead() { headerRead_ = true; }
   // The rows that were left unread: after a blank line, or past the limit.
   // No note if the values were read on past its line after all.
   void rowsUnread(DataNote note) { unread_.push_back(std::move(note)); }
@@ -49,6 +51,7 @@ class NoteRecorder {
   DataNotes* notes_;
   ReadPlace scratchPlace_;
   bool headerLike_ = false;
+  bool headerRead_ = false;
   int valuesReadTo_ = 0;
   int inOrder_ = 0;  // every note add was given, kept or not
   std::vector<DataNote> kept_;

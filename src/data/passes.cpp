@@ -10,7 +10,7 @@
 
 #include "base/failure.hpp"
 #include "base/limits.hpp"
-#include "base/number_text.hpp"
+#include "base/number_parse.hpp"
 
 namespace hiscat {
 
@@ -19,10 +19,11 @@ namespace {
 // ---- What the passes share --------------------------------------------------
 
 // With -H the first line is no row: it is passed over, however long.
-void skipHeader(Tokenizer& in, const ReadOptions& options, ReadPlace& place) {
+void skipHeader(Tokenizer& in, const ReadOptions& options, NoteRecorder& notes) {
   if (!options.header || in.atEnd()) return;
-  place.line = in.line();
+  notes.place().line = in.line();
   in.skipLine();
+  notes.headerRead();
 }
 
 // A blank line ends the rows: its text is kept, then a look on finds where
@@ -47,12 +48,12 @@ std::string withGroups(long long count) {
 
 // A row past the limit: noted and not kept, or more than the run can hold.
 void stopAtLimit(const RowLimit& limit, DataSet& data, int lineNumber, NoteRecorder& notes) {
-  if (limit.past != RowLimit::Past::Noted) raiseRowsFill(limit);
+  if (limit.past != RowLimit::Past::Noted) raiseRowsFill(limit, limit.past, limit.rows);
   data.overLimit = 1;
   notes.rowsUnread({DataNote::Kind::RowsPastLimit, lineNumber, limit.rows});
 }
 
-// ---- Counting ---------------------------------------------------------------
+// ---- The value pass's fields ------------------------------------------------
 
 // The fields of the line the value pass stands on, counted for the note on
 // a line whose count is not a row's.
@@ -130,6 +131,21 @@ void takeFieldEnd(Tokenizer& in) {
 // end of data there is reading past the end of the file.
 float readField(Tokenizer& in, LineCount& fields, NoteRecorder& notes) {
   fields.startField(in.line());
+  ReadPlace& place = notes.place();
+  // Most fields lie plainly in the block with their separator.
+  if (std::string_view plain; in.nextPlainField(plain)) {
+    NumberFindings findings;
+    float value = 0.0f;
+    try {
+      value = parseFileNumber(plain, &findings);
+    } catch (const Failure&) {
+      place.text.assign(plain);
+      throw;
+    }
+    ++place.numbersRead;
+    notes.fieldRead(fields.line(), findings, plain);
+    return value;
+  }
   Token token = in.next();
   if (token.kind == Token::Kind::Blank) token = in.next();
   if (token.kind == Token::Kind::End) raiseFailure(FailureNumber::InputPastEndOfFile);
@@ -139,7 +155,6 @@ float readField(Tokenizer& in, LineCount& fields, NoteRecorder& notes) {
   const std::string_view text = token.kind == Token::Kind::Text ? token.text : Empty;
   NumberFindings findings;
   float value = 0.0f;
-  ReadPlace& place = notes.place();
   // The field's text is kept for the report only when it is needed.
   try {
     value = parseFileNumber(text, &findings);
@@ -184,12 +199,12 @@ void addWeight(DataSet& data, int row, std::int64_t weight) {
 
 }  // namespace
 
-void raiseRowsFill(const RowLimit& limit) {
-  if (limit.past == RowLimit::Past::RowCap) {
+void raiseRowsFill(const RowLimit& limit, RowLimit::Past past, int rows) {
+  if (past == RowLimit::Past::RowCap) {
     raiseFailure(FailureNumber::OutOfMemory,
-                 "more rows than the " + withGroups(limit.rows) + " a run can hold; -n N reads fewer");
+                 "more rows than the " + withGroups(rows) + " a run can hold; -n N reads fewer");
   }
-  raiseFailure(FailureNumber::OutOfMemory, withGroups(limit.rows) + " rows read fill the memory a run may use (" +
+  raiseFailure(FailureNumber::OutOfMemory, withGroups(rows) + " rows read fill the memory a run may use (" +
                                                withGroups(static_cast<long long>(limit.memory >> 20)) +
                                                " MB); -n N reads fewer");
 }
@@ -217,6 +232,7 @@ RowLimit rowLimitOf(const ReadOptions& options, PlotKind kind) {
   if (options.rowLimit < static_cast<std::size_t>(MostRowsHeld)) {
     limit = {static_cast<int>(options.rowLimit), RowLimit::Past::Noted, options.memoryBudget};
   }
+  limit.rowBytes = rowBytes;
   if (budgetRows < static_cast<std::size_t>(limit.rows)) {
     limit.rows = static_cast<int>(budgetRows);
     limit.past = RowLimit::Past::Memory;
@@ -230,7 +246,7 @@ void countRows(Tokenizer& in, DataSet& data, std::string& lineText, NoteRecorder
   data.overLimit = 0;
   ReadPlace& place = notes.place();
   place = ReadPlace{.countingPass = true};
-  skipHeader(in, options, place);
+  skipHeader(in, options, notes);
   std::string_view last;
   for (;;) {
     const int lineNumber = in.line();
@@ -245,6 +261,10 @@ void countRows(Tokenizer& in, DataSet& data, std::string& lineText, NoteRecorder
     if (data.rowCount == limit.rows) {
       lineText.assign(line.text);
       return stopAtLimit(limit, data, lineNumber, notes);
+    }
+    // Once a block: the bytes kept and the rows they will fill.
+    if (limit.bytesHeld && in.bytesRead() > limit.memory - limit.rowBytes * static_cast<std::size_t>(data.rowCount)) {
+      raiseRowsFill(limit, RowLimit::Past::Memory, data.rowCount);
     }
     ++data.rowCount;
     // Most rows need no look of their own; the first line was looked at above.
@@ -299,7 +319,7 @@ void readColumns(Tokenizer& in, DataSet& data, std::string& lineText, PlotKind k
   ColumnFields fields;
   ReadPlace& place = notes.place();
   place = ReadPlace{.countingPass = true};
-  skipHeader(in, options, place);
+  skipHeader(in, options, notes);
   std::string_view last;
   for (;;) {
     const int lineNumber = in.line();

@@ -22,11 +22,15 @@ struct RowLimit {
   int rows;
   Past past;
   std::size_t memory = 0;  // the budget, for its words
+  // The source keeps the bytes it gives for a second pass: they count
+  // against the budget, and so do the rows the second pass will hold.
+  bool bytesHeld = false;
+  std::size_t rowBytes = sizeof(float);
 };
 RowLimit rowLimitOf(const ReadOptions& options, PlotKind kind);
-// The failure at the row cap or the memory budget, after limit.rows rows:
+// The failure at the row cap or the memory budget (past) after `rows` rows:
 // Out of memory, with words that say which and that -n N reads fewer.
-[[noreturn]] void raiseRowsFill(const RowLimit& limit);
+[[noreturn]] void raiseRowsFill(const RowLimit& limit, RowLimit::Past past, int rows);
 
 // Sets rowCount, overLimit and lineText: the lines up to the first blank
 // one, at most limit.rows of them.

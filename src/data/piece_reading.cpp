@@ -18,7 +18,7 @@
 
 #include "base/failure.hpp"
 #include "base/limits.hpp"
-#include "base/number_text.hpp"
+#include "base/number_parse.hpp"
 #include "data/tokenizer.hpp"
 #include "data/word_scans.hpp"
 

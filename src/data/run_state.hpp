@@ -2,6 +2,7 @@
 // Every variable of one run, in one record. The steps of a run are plain
 // functions that read and change it.
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -32,10 +33,9 @@ struct RunStep {
 };
 
 struct RunState {
+  // The data file's name as opened (the bytes standard error shows too)
+  // and as the screen shows it, in the code page's codes.
   std::string fileName;
-  // fileName as the screen shows it, where the two differ: a name from the
-  // command line with characters the code page lacks shows '?' for them
-  // but is opened as given. Empty when fileName shows as it is.
   std::string shownName;
   std::string menuAnswer;
   // How the data file is read (the command line's options).
@@ -61,6 +61,12 @@ struct RunState {
   // The result panel waits for its key; not when a plot described on the
   // command line goes to a file or a pipe.
   bool panelWaits = true;
+  // Beside the screens the run draws: whether the plot also shows its
+  // values (--axes), the transform each axis got (x, then y), and each
+  // bin's count, kept when bins turns into the bar tops.
+  bool showAxes = false;
+  std::array<AxisTransform, 2> transforms{};
+  CheckedArray<std::int64_t, BinCount> binCounts;
 };
 
 // What of the run belongs to one axis.

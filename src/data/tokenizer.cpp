@@ -1,6 +1,6 @@
 #include "data/tokenizer.hpp"
 
-#include "base/number_text.hpp"
+#include "base/number_parse.hpp"
 
 namespace hiscat {
 
@@ -72,20 +72,6 @@ std::string_view Tokenizer::text() {
 }
 
 // ---- Lines ------------------------------------------------------------------
-
-// Where the data goes on past a line end at `at`, when the line end and the
-// byte after it lie in the block and that byte is no NUL (NULs may hide an
-// LF that belongs to a CR); 0 otherwise, and when no line ends there.
-inline std::size_t Tokenizer::pastLineEnd(std::size_t at) const {
-  const std::string_view block = bytes_.block();
-  std::size_t after = at + 1;
-  if (block[at] == CarriageReturn) {
-    if (after < block.size() && block[after] == LineFeed) ++after;
-  } else if (block[at] != LineFeed) {
-    return 0;
-  }
-  return after < block.size() && block[after] != 0 ? after : 0;
-}
 
 Token Tokenizer::nextLine() {
   const int line = line_;

@@ -13,6 +13,13 @@
 // The common rows, a line that is plainly one or two numbers, are read
 // straight from the block by the plain paths, which take exactly what the
 // tokens would.
+//
+// A new way of reading is a rule here, never a reader beside this one: a
+// mark before the data's first byte is the byte layer's to pass over; a
+// table's separator, given or found from its first lines, is ColumnFields'
+// delimiter; a quote open at a line end keeps the line rule from ending the
+// line there. A piece of a file cut at a line end reads as a file of its
+// own whose lines count on from where the piece starts.
 
 #include <cstddef>
 #include <cstdint>
@@ -42,6 +49,8 @@ class Tokenizer {
   // The line the reader stands on: 1, and one more for each line end taken.
   int line() const { return line_; }
   bool atEnd() { return bytes_.peek() < 0; }
+  // The bytes the source has given so far.
+  std::size_t bytesRead() const { return bytes_.bytesRead(); }
 
   // The next token by the stream's rules, and the kind it will have
   // without taking it.
@@ -64,6 +73,10 @@ class Tokenizer {
   // blank, tab or comma between them, each a Text token by the stream's
   // rules, on the same terms. Otherwise nothing is taken.
   std::optional<std::string_view> nextPlainLine();
+  // nextPlainField: a Text token by the stream's rules and the separator
+  // after it (a comma, one blank before more text, or a line end), when both
+  // lie plainly in the block with data after them.
+  bool nextPlainField(std::string_view& text);
   bool nextPlainNumber(float& value);
   bool nextPlainPair(float& x, float& y);
 
@@ -84,6 +97,47 @@ class Tokenizer {
   ByteBlocks bytes_;
   int line_ = 1;
 };
+
+// The plain field is read where the value pass asks for it, a call saved
+// for each field.
+// Where the data goes on past a line end at `at`, when the line end and the
+// byte after it lie in the block and that byte is no NUL (NULs may hide an
+// LF that belongs to a CR); 0 otherwise, and when no line ends there.
+inline std::size_t Tokenizer::pastLineEnd(std::size_t at) const {
+  const std::string_view block = bytes_.block();
+  std::size_t after = at + 1;
+  if (block[at] == scan::CarriageReturn) {
+    if (after < block.size() && block[after] == scan::LineFeed) ++after;
+  } else if (block[at] != scan::LineFeed) {
+    return 0;
+  }
+  return after < block.size() && block[after] != 0 ? after : 0;
+}
+
+inline bool Tokenizer::nextPlainField(std::string_view& text) {
+  const std::string_view block = bytes_.block();
+  const std::size_t start = bytes_.position();
+  if (start == block.size() || scan::FieldBreaks.holds(block[start])) return false;
+  const std::size_t end = bytes_.fieldRunEnd();
+  if (end - start > MaxTextLength || end + 1 >= block.size()) return false;
+  std::size_t after = 0;
+  bool newLine = false;
+  switch (block[end]) {
+    case scan::Comma:
+      if (block[end + 1] != 0) after = end + 1;
+      break;
+    case scan::Blank:
+    case scan::Tab:
+      if (!scan::FieldBreaks.holds(block[end + 1])) after = end + 1;
+      break;
+    default: after = pastLineEnd(end); newLine = true;
+  }
+  if (after == 0) return false;
+  text = block.substr(start, end - start);
+  bytes_.moveTo(after);
+  if (newLine) ++line_;
+  return true;
+}
 
 // A line holding nothing but blanks and tabs (or nothing): it ends the rows.
 bool isBlankLine(std::string_view line);

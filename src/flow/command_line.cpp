@@ -6,13 +6,13 @@
 
 #include "base/failure.hpp"
 #include "base/limits.hpp"
-#include "base/number_text.hpp"
+#include "base/number_parse.hpp"
 
 namespace hiscat {
 
 namespace {
 
-enum class OptionId { Plot, X, Y, Columns, Delimiter, Header, Rows, Weights, Help, Version };
+enum class OptionId { Plot, X, Y, Columns, Delimiter, Header, Rows, Weights, Help, Version, Usage, Axes, Table };
 
 struct OptionInfo {
   OptionId id;
@@ -21,7 +21,7 @@ struct OptionInfo {
   bool takesValue;
 };
 
-constexpr std::array<OptionInfo, 10> Options{{
+constexpr std::array<OptionInfo, 13> Options{{
     {OptionId::Plot, 'p', "plot", true},
     {OptionId::X, 'x', "x", true},
     {OptionId::Y, 'y', "y", true},
@@ -30,16 +30,24 @@ constexpr std::array<OptionInfo, 10> Options{{
     {OptionId::Header, 'H', "header", false},
     {OptionId::Rows, 'n', "rows", true},
     {OptionId::Weights, 'w', "weights", true},
-    {OptionId::Help, 'h', "help", false},
+    {OptionId::Help, 'h', "", false},
     {OptionId::Version, '\0', "version", false},
+    {OptionId::Usage, '\0', "help", false},
+    {OptionId::Axes, 'a', "axes", false},
+    {OptionId::Table, '\0', "table", false},
 }};
 
-// A field number or a row count: digits only, at least 1, at most limit.
-std::optional<std::size_t> positiveNumber(std::string_view text, std::size_t limit) {
+// A field number or a row count: digits only, at least 1. Nothing for a
+// text that is none; the limit itself for a count above it, which its
+// message tells apart.
+std::optional<std::size_t> positiveNumber(std::string_view text, std::size_t limit, bool& tooLarge) {
+  tooLarge = false;
   if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+  if (text.find_first_not_of('0') == std::string_view::npos) return std::nullopt;
   std::size_t value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || value < 1 || value > limit) return std::nullopt;
+  tooLarge = error == std::errc::result_out_of_range || value > limit;
+  if (tooLarge) return std::nullopt;
   return value;
 }
 
@@ -60,7 +68,9 @@ std::optional<AxisTransform> transformNamed(std::string_view text) {
   if (text == "none") return AxisTransform{AxisTransform::Kind::None, 0.0f};
   if (text == "log") return AxisTransform{AxisTransform::Kind::Log, 0.0f};
   if (text == "ln") return AxisTransform{AxisTransform::Kind::Ln, 0.0f};
-  if (text.size() < 2 || text.front() != '^') return std::nullopt;
+  if (text.empty() || text.front() != '^') return std::nullopt;
+  // Exactly as the prompt reads a typed answer: what it takes, as the
+  // number it takes (the empty answer and "-" are 0), and nothing else.
   try {
     if (const auto exponent = parseNumber(text.substr(1), NumberRules::Keyboard)) {
       return AxisTransform{AxisTransform::Kind::Power, *exponent};
@@ -70,14 +80,27 @@ std::optional<AxisTransform> transformNamed(std::string_view text) {
   return std::nullopt;
 }
 
-// One character, or \t for a tab; never one that can stand in a number:
-// digits, sign, point, exponent letter, the & of &H and &O, or a quote.
-std::optional<char> delimiterNamed(std::string_view text) {
-  if (text == "\\t") return '\t';
-  if (text.size() != 1) return std::nullopt;
+// Every character a number of the file can hold, as the file rules read
+// it: digits, signs, the point, the exponent letters E and D, the & of &H
+// and &O with its letters and the hexadecimal digits, and the type suffixes.
+// A delimiter among them would cut such a number apart. Blanks and tabs are
+// no part of a number: the rules pass over them.
+constexpr std::string_view NumberCharacters = "0123456789+-.EeDd&HhOoAaBbCcFf%!#";
+
+// Why a --delimiter value is refused, or nothing: it is one character, or
+// \t for a tab, and one that can stand neither in a number, nor for the
+// quote of a field, nor for a line end.
+std::optional<std::string_view> delimiterRefusal(std::string_view text) {
+  if (text == "\\t") return std::nullopt;
+  if (text.size() != 1) return "the delimiter is one character (\\t for a tab)";
   const char c = text.front();
-  if (std::string_view("0123456789+-.EeDd&\"\r\n").find(c) != std::string_view::npos || c == '\0') return std::nullopt;
-  return c;
+  if (NumberCharacters.find(c) != std::string_view::npos) {
+    return "the delimiter is a character that no number holds (not a digit, a sign, a point, E, D, "
+           "&, H, O, A to F, %, ! or #)";
+  }
+  if (c == '"') return "the delimiter is not the double quote, which quotes a field";
+  if (c == '\r' || c == '\n' || c == '\0') return "the delimiter is not a line end";
+  return std::nullopt;
 }
 
 class Parser {
@@ -91,7 +114,11 @@ class Parser {
     written.append(info.longName);
     if (info.takesValue) written.append("=").append(value);
     const auto index = static_cast<std::size_t>(info.id);
-    if (seen_[index]) return fail("option --" + std::string(info.longName) + " given twice");
+    if (seen_[index]) {
+      return fail("option " +
+                  (info.longName.empty() ? "-" + std::string(1, info.shortName) : "--" + std::string(info.longName)) +
+                  " given twice");
+    }
     seen_[index] = true;
     switch (info.id) {
       case OptionId::Plot:
@@ -109,38 +136,50 @@ class Parser {
       case OptionId::Columns: {
         line.columnsOptionText = written;
         const std::size_t comma = value.find(',');
-        const auto x = positiveNumber(value.substr(0, comma), MaxField);
+        bool xTooLarge = false;
+        bool yTooLarge = false;
+        const auto x = positiveNumber(value.substr(0, comma), MaxField, xTooLarge);
         const auto y = comma == std::string_view::npos ? std::optional<std::size_t>(0)
-                                                       : positiveNumber(value.substr(comma + 1), MaxField);
+                                                       : positiveNumber(value.substr(comma + 1), MaxField, yTooLarge);
+        if (xTooLarge || yTooLarge) {
+          return fail(written + ": a field number is at most " + std::to_string(MaxField));
+        }
         if (!x || !y) return fail(written + ": the columns are N or N,M, counted from 1");
         line.reading.xField = static_cast<int>(*x);
         line.reading.yField = static_cast<int>(*y);
         return;
       }
       case OptionId::Delimiter:
-        line.reading.delimiter = delimiterNamed(value);
-        if (!line.reading.delimiter)
-          fail(written + ": the delimiter is one character (\\t for a tab), not part of a number");
+        if (const auto refusal = delimiterRefusal(value)) return fail(written + ": " + std::string(*refusal));
+        line.reading.delimiter = value == "\\t" ? '\t' : value.front();
         return;
       case OptionId::Header: line.reading.header = true; return;
       case OptionId::Rows:
         if (value == "all") {
           line.reading.rowLimit = ReadOptions::AllRows;
-        } else if (const auto rows = positiveNumber(value, ReadOptions::AllRows - 1)) {
+        } else if (bool tooLarge = false; const auto rows = positiveNumber(value, ReadOptions::AllRows - 1, tooLarge)) {
           line.reading.rowLimit = *rows;
+        } else if (tooLarge) {
+          fail(written + ": the number of rows is too large (--rows=all reads every row)");
         } else {
           fail(written + ": the rows are a number from 1 or all");
         }
         return;
-      case OptionId::Weights:
-        if (const auto field = positiveNumber(value, MaxField)) {
+      case OptionId::Weights: {
+        bool tooLarge = false;
+        if (const auto field = positiveNumber(value, MaxField, tooLarge)) {
           line.reading.weightField = static_cast<int>(*field);
         } else {
-          fail(written + ": the weights are a field N, counted from 1");
+          fail(written + (tooLarge ? ": a field number is at most " + std::to_string(MaxField)
+                                   : std::string(": the weights are a field N, counted from 1")));
         }
         return;
+      }
       case OptionId::Help: line.help = true; return;
       case OptionId::Version: line.version = true; return;
+      case OptionId::Usage: line.usage = true; return;
+      case OptionId::Axes: line.axes = true; return;
+      case OptionId::Table: line.table = true; return;
     }
   }
 
@@ -164,6 +203,7 @@ const OptionInfo* longOption(std::string_view name, bool& ambiguous) {
   const OptionInfo* found = nullptr;
   ambiguous = false;
   for (const OptionInfo& info : Options) {
+    if (info.longName.empty()) continue;
     if (info.longName == name) return &info;
     if (!name.empty() && info.longName.substr(0, name.size()) == name) {
       ambiguous = found != nullptr;
@@ -201,11 +241,27 @@ std::string commandTail(std::string_view rawTail) {
 
 std::string usageLine(std::string_view what) { return ProgramPrefix + std::string(what) + " (see man hiscat)"; }
 
-ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
+std::vector<std::string> longOptionNames() {
+  std::vector<std::string> names;
+  for (const OptionInfo& info : Options) {
+    if (!info.longName.empty()) names.push_back("--" + std::string(info.longName));
+  }
+  return names;
+}
+
+bool waitsForNoKey(const CommandLine& line, bool outputIsTerminal) {
+  return line.plotKind && !line.help && !line.file.empty() && !outputIsTerminal;
+}
+
+ParsedCommandLine parseCommandLine(int argc, const char* const* argv, NameEncoding names) {
   CommandLine line;
   const std::string whole = commandTail(joinArguments(argc, argv));
-  if (whole == "-H" || whole == "/?" || whole == "--HELP") {
+  if (whole == "-H" || whole == "/?") {
     line.help = true;
+    return {line, std::nullopt};
+  }
+  if (whole == "--HELP") {
+    line.usage = true;
     return {line, std::nullopt};
   }
   if (whole == "--VERSION") {
@@ -264,10 +320,17 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
     }
   }
   if (parser.error) return {std::nullopt, parser.error};
-  if (line.help || line.version) return {line, std::nullopt};
+  if (line.help || line.version || line.usage) return {line, std::nullopt};
 
-  // What the options say together.
+  // What the options say together. A table is of the histogram's bins.
   const bool twoColumns = line.reading.yField > 0;
+  if (line.table && line.plotKind == PlotKind::Scatter) {
+    parser.fail("--table writes a histogram's bins, not a scatter plot");
+  } else if (line.table && words.empty()) {
+    parser.fail("--table needs a file name (or - for standard input)");
+  } else if (line.table) {
+    line.plotKind = PlotKind::Histogram;
+  }
   if (line.plotKind == PlotKind::Histogram && line.yTransform) {
     parser.fail(line.yOptionText + ": a histogram has no y axis");
   } else if (line.plotKind == PlotKind::Histogram && twoColumns) {
@@ -285,6 +348,7 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
     if (w > 0) line.tail += ' ';
     line.tail += words[w];
   }
+  line.file = FileName::fromCommandLine(tailAsTyped(line.tail), names);
   return {line, std::nullopt};
 }
 

@@ -9,6 +9,7 @@
 
 #include "data/plot_kind.hpp"
 #include "data/read_options.hpp"
+#include "flow/file_name.hpp"
 #include "transform/axis_transform.hpp"
 
 namespace hiscat {
@@ -17,6 +18,8 @@ struct CommandLine {
   // The words that are not options, and every word after "--", joined by
   // single blanks.
   std::string tail;
+  // The tail as typed, as the data file's name; empty when it names none.
+  FileName file;
   bool help = false;
   bool version = false;
   // The menus' answers given in advance: -p, -x, -y.
@@ -25,6 +28,11 @@ struct CommandLine {
   std::optional<AxisTransform> yTransform;
   // -c, -d, -H, -n, -w.
   ReadOptions reading;
+  // --help (the usage on standard output, where -h shows the help screen),
+  // -a (the plot's values on its screen), --table (the bins as text).
+  bool usage = false;
+  bool axes = false;
+  bool table = false;
   // Each option as it was written ("--x=log"), for messages that name it.
   std::string xOptionText;
   std::string yOptionText;
@@ -41,10 +49,17 @@ struct ParsedCommandLine {
   std::optional<UsageError> error;
 };
 
-// Parses argv[1..argc-1]. A whole tail of -h, /? or --help (any letter case)
-// asks for help and one of --version for the version, as before options
-// existed; otherwise options are read case-sensitively.
-ParsedCommandLine parseCommandLine(int argc, const char* const* argv);
+// Parses argv[1..argc-1]. A whole tail of -h or /? (any letter case) asks
+// for the help screen, one of --help for the usage and one of --version for
+// the version, as before options
+// existed; otherwise options are read case-sensitively. The file's name is
+// read as `names` says.
+ParsedCommandLine parseCommandLine(int argc, const char* const* argv, NameEncoding names = NameEncoding::CodePage);
+
+// Whether the run reads no key at all: the plot is described (-p), the file
+// named and the screens go where nobody watches them. Every menu then takes
+// its answer or Enter, and the panel does not wait.
+bool waitsForNoKey(const CommandLine& line, bool outputIsTerminal);
 
 // The program's arguments joined by single blanks.
 std::string joinArguments(int argc, const char* const* argv);
@@ -55,5 +70,7 @@ std::string commandTail(std::string_view rawTail);
 
 // The line of a usage error: "hiscat: " + what + " (see man hiscat)".
 std::string usageLine(std::string_view what);
+// Every long option's name, "--plot" and on, for the usage text's check.
+std::vector<std::string> longOptionNames();
 
 }  // namespace hiscat

@@ -38,54 +38,52 @@ bool isBlankText(std::string_view text) { return text.find_first_not_of(' ') == 
 void endProgram(int status, std::vector<std::string> errorLines) { throw ProgramExit{status, std::move(errorLines)}; }
 
 void runProgram(Console& console, FileOpener& files, std::string_view rawTail) {
-  runProgram(console, files, rawTail, rawTail);
-}
-
-void runProgram(Console& console, FileOpener& files, std::string_view rawTail, std::string_view shownTail) {
   CommandLine commandLine;
   commandLine.tail = std::string(rawTail);
+  commandLine.file = FileName::fromCommandLine(tailAsTyped(rawTail), NameEncoding::CodePage);
   const std::string tail = commandTail(rawTail);
   commandLine.help = tail == "-H" || tail == "/?" || tail == "--HELP";
-  runProgram(console, files, commandLine, shownTail);
+  runProgram(console, files, commandLine, NameEncoding::CodePage);
 }
 
-void runProgram(Console& console, FileOpener& files, const CommandLine& commandLine, std::string_view shownTail) {
+void runProgram(Console& console, FileOpener& files, const CommandLine& commandLine, NameEncoding names) {
   RunState state;
+  runProgram(console, files, commandLine, names, state);
+}
+
+void runProgram(Console& console, FileOpener& files, const CommandLine& commandLine, NameEncoding names,
+                RunState& state) {
   state.reading = commandLine.reading;
+  state.showAxes = commandLine.axes;
   console.setColors(LightGrey, Black);
   if (commandLine.help) showHelpScreen(console);
-  const std::string_view rawTail = commandLine.tail;
-  const bool fileNamed = !commandTail(rawTail).empty();
-  if (!fileNamed) {
-    askFileName(console, state);
-  } else {
-    // Opened as typed: a Linux file system tells letter case apart. The
-    // failure message still shows the name upper-cased.
-    state.fileName = std::string(tailAsTyped(rawTail));
-    if (shownTail != rawTail) state.shownName = std::string(tailAsTyped(shownTail));
-  }
+  // Opened as typed: a Linux file system tells letter case apart. The
+  // failure message still shows the name upper-cased.
+  const FileName file = commandLine.file.empty() ? askFileName(console, names) : commandLine.file;
+  state.fileName = file.bytes();
+  state.shownName = file.codes();
   const PlotKind kind =
       commandLine.plotKind ? answeredPlotKind(state, *commandLine.plotKind) : askPlotKind(console, state);
   // A plot described on the command line whose screens nobody watches: the
   // menus left unanswered take Enter, and with the file named the run ends
   // at the panel, which is then the one screen written.
   const bool unwatched = commandLine.plotKind && !console.outputIsTerminal();
-  state.panelWaits = !(unwatched && fileNamed);
+  state.panelWaits = !waitsForNoKey(commandLine, console.outputIsTerminal());
   const TransformAnswers answers{
       {commandLine.xTransform, commandLine.xOptionText}, {commandLine.yTransform, commandLine.yOptionText}, unwatched};
-  runPlotPath(console, state, kind, files, answers);
-  std::vector<std::string> notes = dataNoteLines(state, kind, files.systemName(state.fileName));
+  runPlotPath(console, state, kind, files, file, answers);
+  std::vector<std::string> notes = dataNoteLines(state, kind, file.bytes());
   if (!state.panelWaits) endProgram(ExitEnded, std::move(notes));
   showClosingScreen(console, std::move(notes));
 }
 
-void askFileName(Console& console, RunState& state) {
+FileName askFileName(Console& console, NameEncoding names) {
   for (;;) {
-    state.fileName = askMenu(console, FilePrompt, "file to plot (h: help)", {});
+    const std::string answer = askMenu(console, FilePrompt, "file to plot (h: help)", {});
     console.clearScreen();
-    if (isBlankText(state.fileName)) continue;
-    if (state.fileName == "h") showHelpScreen(console);
-    return;
+    if (isBlankText(answer)) continue;
+    if (answer == "h") showHelpScreen(console);
+    return FileName::fromTyped(answer, names);
   }
 }
 
@@ -106,7 +104,8 @@ PlotKind answeredPlotKind(RunState& state, PlotKind kind) {
   return kind;
 }
 
-void runPlotPath(Console& console, RunState& state, PlotKind kind, FileOpener& files, const TransformAnswers& answers) {
+void runPlotPath(Console& console, RunState& state, PlotKind kind, FileOpener& files, const FileName& file,
+                 const TransformAnswers& answers) {
   // The failure trap: armed before the file is opened, never disarmed.
   FailureNumber number = FailureNumber::OutOfMemory;
   std::string detail;
@@ -117,7 +116,7 @@ void runPlotPath(Console& console, RunState& state, PlotKind kind, FileOpener& f
     offerTransforms(console, state, kind, answers);
     state.step.stage = RunStep::Stage::Plotting;
     // Once the plot is on the screen its notes are due, however the run ends.
-    console.setEndingLines(dataNoteLines(state, kind, files.systemName(state.fileName)));
+    console.setEndingLines(dataNoteLines(state, kind, file.bytes()));
     drawPlot(console, state, kind);
     return;
   } catch (const Failure& failure) {
@@ -129,19 +128,19 @@ void runPlotPath(Console& console, RunState& state, PlotKind kind, FileOpener& f
   // memory is free again.
   std::string line;
   try {
-    line = failureLine(number, detail, state, kind, files.systemName(state.fileName));
+    line = failureLine(number, detail, state, kind, file.bytes());
   } catch (...) {
     line = ProgramPrefix + std::string(failureMessage(number));
   }
-  reportFailure(console, state, std::move(line));
+  reportFailure(console, file, std::move(line));
 }
 
-void reportFailure(Console& console, const RunState& state, std::string errorLine) {
+void reportFailure(Console& console, const FileName& file, std::string errorLine) {
   // A failure while the message itself is written is not trapped again.
   try {
     console.writeLine("");
     console.writeText("file ");
-    console.writeText(upperCased(state.shownName.empty() ? state.fileName : state.shownName));
+    console.writeText(upperCased(file.codes()));
     console.writeLine(" not found");
   } catch (const Failure&) {
   }

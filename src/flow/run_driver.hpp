@@ -30,27 +30,28 @@
 #include "data/byte_source.hpp"
 #include "data/run_state.hpp"
 #include "flow/command_line.hpp"
+#include "flow/file_name.hpp"
 #include "transform/axis_transform.hpp"
 
 namespace hiscat {
 
-// Never returns: every path ends by throwing ProgramExit. shownTail is the
-// tail as the screen shows it, where that differs from the tail as given
-// (a name with characters the code page lacks); the file is opened by the
-// tail as given.
+// Never returns: every path ends by throwing ProgramExit. The run of the
+// command tail alone, every name read as bytes that are codes.
 [[noreturn]] void runProgram(Console& console, FileOpener& files, std::string_view rawTail);
-[[noreturn]] void runProgram(Console& console, FileOpener& files, std::string_view rawTail, std::string_view shownTail);
-// The run of a parsed command line; its tail is commandLine.tail, shown as
-// shownTail.
-[[noreturn]] void runProgram(Console& console, FileOpener& files, const CommandLine& commandLine,
-                             std::string_view shownTail);
+// The run of a parsed command line; a name typed at the file prompt meets
+// the file system as `names` says.
+[[noreturn]] void runProgram(Console& console, FileOpener& files, const CommandLine& commandLine, NameEncoding names);
+// The same in the caller's state, which holds what the run computed after
+// its end (the table of a histogram).
+[[noreturn]] void runProgram(Console& console, FileOpener& files, const CommandLine& commandLine, NameEncoding names,
+                             RunState& state);
 
-void askFileName(Console& console, RunState& state);
+FileName askFileName(Console& console, NameEncoding names);
 PlotKind askPlotKind(Console& console, RunState& state);
 PlotKind answeredPlotKind(RunState& state, PlotKind kind);
-void runPlotPath(Console& console, RunState& state, PlotKind kind, FileOpener& files,
+void runPlotPath(Console& console, RunState& state, PlotKind kind, FileOpener& files, const FileName& file,
                  const TransformAnswers& answers = {});
-[[noreturn]] void reportFailure(Console& console, const RunState& state, std::string errorLine);
+[[noreturn]] void reportFailure(Console& console, const FileName& file, std::string errorLine);
 [[noreturn]] void showClosingScreen(Console& console, std::vector<std::string> notes = {});
 [[noreturn]] void showHelpScreen(Console& console);
 [[noreturn]] void endProgram(int status = ExitEnded, std::vector<std::string> errorLines = {});

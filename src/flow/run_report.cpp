@@ -5,7 +5,7 @@
 #include <cstddef>
 
 #include "base/limits.hpp"
-#include "base/number_text.hpp"
+#include "base/number_format.hpp"
 
 namespace hiscat {
 
@@ -87,6 +87,10 @@ std::string plottingWords(FailureNumber number, const RunState& state, PlotKind 
   if (rows == 0) {
     if (state.reading.byColumns()) {
       return "no rows to draw: no line before the first blank one holds a number in the columns asked for" +
+             bracketed(number);
+    }
+    if (state.dataNotes.headerRead) {
+      return "no rows to draw: the file holds nothing after its header, or the line after it is blank" +
              bracketed(number);
     }
     return "no rows to draw: the file is empty or its first line is blank" + bracketed(number);
@@ -174,7 +178,9 @@ std::string noteWords(const DataNote& note, PlotKind kind) {
 std::string failureLine(FailureNumber number, std::string_view detail, const RunState& state, PlotKind kind,
                         std::string_view name) {
   const std::string file = ProgramPrefix + std::string(name) + ": ";
-  if (number == FailureNumber::OutOfMemory) return file + "no memory left" + bracketed(number);
+  // The reader's own words at its row cap or memory budget stand alone.
+  if (number == FailureNumber::OutOfMemory)
+    return file + (detail.empty() ? "no memory left" + bracketed(number) : std::string(detail));
   switch (state.step.stage) {
     case RunStep::Stage::Loading: return file + loadingWords(number, detail, state, kind);
     case RunStep::Stage::Answering: return answeringWords(state, kind, file);

@@ -5,6 +5,8 @@
 #include "base/arithmetic.hpp"
 #include "console/frames.hpp"
 #include "data/data_set.hpp"
+#include "plot/axis_labels.hpp"
+#include "plot/plot_values.hpp"
 #include "plot/plots.hpp"
 
 namespace hiscat {
@@ -119,15 +121,23 @@ void drawBars(Console& console, RunState& state) {
 
 }  // namespace
 
+// The value rescale makes k of: the values below it go to bin k at most.
+Extended binEdge(const ValueRange& plotted, int k) {
+  const Extended width = static_cast<Extended>(plotted.max) - plotted.min;
+  return plotted.min + width * k / BinCount;
+}
+
 void drawHistogram(Console& console, RunState& state) {
   console.clearScreen();
   state.plotX = scanRange(state.data.xColumn, state.data.rowCount);
   rescale(state.data.xColumn, state.data.rowCount, state.plotX);
   countBins(state);
+  state.binCounts = state.bins;
   computeBarTops(state);
   console.clearScreen();
   drawFrame(console, PlotFrame);
   drawBars(console, state);
+  if (state.showAxes) drawHistogramAxes(console, state);
   showResultPanel(console, state, PlotKind::Histogram);
 }
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/number_text.hpp"
+#include "base/number_format.hpp"
 #include "console/frames.hpp"
 #include "plot/plots.hpp"
 

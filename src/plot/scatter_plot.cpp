@@ -1,6 +1,7 @@
 #include "base/arithmetic.hpp"
 #include "console/frames.hpp"
 #include "data/data_set.hpp"
+#include "plot/axis_labels.hpp"
 #include "plot/plots.hpp"
 
 namespace hiscat {
@@ -38,6 +39,7 @@ void drawScatterPlot(Console& console, RunState& state) {
   console.clearScreen();
   drawFrame(console, PlotFrame);
   for (int i = 1; i <= count; ++i) drawCell(console, state.cellRow[i], state.cellColumn[i], Mark);
+  if (state.showAxes) drawScatterAxes(console, state);
   showResultPanel(console, state, PlotKind::Scatter);
 }
 

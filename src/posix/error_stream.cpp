@@ -1,10 +1,8 @@
 #include "posix/error_stream.hpp"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <optional>
 
+#include "posix/standard_descriptors.hpp"
 #include "term/cp437.hpp"
 
 namespace hiscat {
@@ -13,15 +11,12 @@ namespace {
 
 constexpr std::string_view Ellipsis = "\xE2\x80\xA6";
 
-bool isControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
-
-void writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t wrote = ::write(fd, bytes.data(), bytes.size());
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(wrote));
-  }
+// A control character (C0, DEL, C1), or a bidirectional control, which
+// reorders the rest of the line in a terminal that does bidi.
+bool isUnsafe(char32_t c) {
+  const bool control = c < 0x20 || (c >= 0x7F && c < 0xA0);
+  const bool bidi = (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+  return control || bidi;
 }
 
 }  // namespace
@@ -35,7 +30,7 @@ std::string streamSafeText(std::string_view text, bool utf8) {
       continue;
     }
     const std::optional<Utf8Character> character = utf8CharacterAt(text, i);
-    if (!character || isControl(character->scalar) || (!utf8 && character->length > 1)) {
+    if (!character || isUnsafe(character->scalar) || (!utf8 && character->length > 1)) {
       safe += '?';
       i += character ? character->length : 1;
       continue;
@@ -47,7 +42,10 @@ std::string streamSafeText(std::string_view text, bool utf8) {
 }
 
 void writeErrorLines(int fd, const std::vector<std::string>& lines, bool utf8) {
-  for (const std::string& line : lines) writeAll(fd, streamSafeText(line, utf8) + '\n');
+  for (const std::string& line : lines) {
+    // Nowhere left to tell of a failure here.
+    static_cast<void>(writeAll(fd, streamSafeText(line, utf8) + '\n'));
+  }
 }
 
 }  // namespace hiscat

@@ -10,7 +10,8 @@
 namespace hiscat {
 
 // The text as it may go out: in a UTF-8 locale well-formed UTF-8 stays
-// except for control characters (C0, DEL, C1); elsewhere only printable
+// except for control characters (C0, DEL, C1) and the bidirectional
+// controls (U+202A to U+202E, U+2066 to U+2069); elsewhere only printable
 // ASCII stays, and "…" becomes "...". Everything else becomes '?'.
 std::string streamSafeText(std::string_view text, bool utf8);
 // Each line, made stream-safe, and a line end; write errors are ignored.

@@ -12,11 +12,12 @@
 #include <cstring>
 
 #include "base/failure.hpp"
-#include "term/cp437.hpp"
 
 namespace hiscat {
 
 namespace {
+
+using FileIdentity = PosixFileOpener::FileIdentity;
 
 constexpr std::size_t BufferSize = std::size_t{64} * 1024;
 
@@ -33,8 +34,8 @@ class PosixFile final : public ByteSource {
   PosixFile& operator=(const PosixFile&) = delete;
 
   // Opens and checks the file; the descriptor is owned from the moment it
-  // exists, so a refusal never leaks it.
-  void openRegular(const std::string& name) {
+  // exists, so a refusal never leaks it. Tells which file it found.
+  FileIdentity openRegular(const std::string& name) {
     do {
       // O_NONBLOCK keeps the open itself from waiting (a FIFO without a
       // writer); it has no effect on reading a regular file.
@@ -44,6 +45,7 @@ class PosixFile final : public ByteSource {
     struct stat status {};
     if (::fstat(fd_, &status) != 0) raiseSystemRefusal(errno);
     if (!S_ISREG(status.st_mode)) raiseFailure(FailureNumber::FileNotFound, "not a regular file");
+    return FileIdentity{status.st_dev, status.st_ino, status.st_size, status.st_mtim.tv_sec, status.st_mtim.tv_nsec};
   }
 
   std::string_view nextBlock() override {
@@ -125,7 +127,7 @@ std::unique_ptr<FilePieces> PosixFileOpener::openPieces(const std::string& name)
   if (name.empty() || name.find('\0') != std::string::npos) return nullptr;
   int fd = -1;
   do {
-    fd = ::open(systemName(name).c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    fd = ::open(name.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return nullptr;
   struct stat status {};
@@ -142,12 +144,15 @@ std::unique_ptr<ByteSource> PosixFileOpener::open(const std::string& name) {
   if (name.empty()) raiseSystemRefusal(ENOENT);
   if (name.find('\0') != std::string::npos) raiseFailure(FailureNumber::FileNotFound, "the name holds a NUL byte");
   auto file = std::make_unique<PosixFile>();
-  file->openRegular(systemName(name));
+  const FileIdentity found = file->openRegular(name);
+  // The passes must read one version of the file: each open of the name
+  // after the first must find the file the first found, unchanged.
+  if (first_ && first_->name == name) {
+    if (found != first_->identity) raiseFailure(FailureNumber::FileNotFound, "the file changed while it was read");
+  } else {
+    first_ = FirstOpen{name, found};
+  }
   return file;
-}
-
-std::string PosixFileOpener::systemName(const std::string& name) const {
-  return utf8Names_ ? cp437TextToUtf8(name) : name;
 }
 
 }  // namespace hiscat

@@ -88,9 +88,13 @@ class PosixTerminal::State final : public TerminalIo {
   void takeTerminal() override;
   void giveTerminalBack() override { signals.giveBack(1000); }
   void stopProcess(bool wholeJob) override;
+  KeyBytes readAnswers() override;
+  void answersDone() override;
 
   void openDescriptors();
   void readModes();
+  AnswersCome answersPath();
+  void openAnswers();
 
   int inputFd;
   int outputFd;
@@ -103,8 +107,10 @@ class PosixTerminal::State final : public TerminalIo {
   int writeError = 0;  // the last write's error, when the output was gone
   std::unique_ptr<const std::string> endingLines;
   bool inputIsTerminal = false;
-  termios saved{};
-  termios raw{};
+  termios saved{};           // the modes of the terminal changed: the keyboard's, or the answers'
+  termios raw{};             // ... while the program runs
+  int answersFd = -1;        // the output's terminal read for its answers, when the keys come from elsewhere
+  bool answersOpen = false;  // answers are still waited for there
   int wakeFd = -1;
   char buffer[4096];
   std::optional<TerminalLoop> loop;
@@ -120,12 +126,13 @@ TerminalIo::Ready PosixTerminal::State::wait(const WaitFor& what, std::optional<
     timeoutMs = static_cast<int>(std::max<std::chrono::milliseconds::rep>(ms.count(), 0));
   }
   // Unused entries keep a negative descriptor, which poll passes over.
-  pollfd fds[4] = {{wakeFd, POLLIN, 0},
+  pollfd fds[5] = {{wakeFd, POLLIN, 0},
                    {what.keys ? inputFd : -1, POLLIN, 0},
                    {what.dataFd, POLLIN, 0},
-                   {what.output ? writeFd : -1, POLLOUT, 0}};
+                   {what.output ? writeFd : -1, POLLOUT, 0},
+                   {what.answers && answersOpen ? answersFd : -1, POLLIN, 0}};
   Ready ready;
-  if (::poll(fds, 4, timeoutMs) < 0) {
+  if (::poll(fds, 5, timeoutMs) < 0) {
     // A handler ran; what it recorded is looked at next.
     if (errno == EINTR) {
       ready.signal = true;
@@ -142,6 +149,7 @@ TerminalIo::Ready PosixTerminal::State::wait(const WaitFor& what, std::optional<
   ready.keys = fds[1].revents != 0;
   ready.data = fds[2].revents != 0;
   ready.output = fds[3].revents != 0;
+  ready.answers = fds[4].revents != 0;
   return ready;
 }
 
@@ -182,16 +190,46 @@ std::optional<std::size_t> PosixTerminal::State::writeSome(std::string_view byte
   }
 }
 
-// EIO and EPIPE: the reader is gone (a hang-up, a closed pipe), nothing to tell.
+// EIO: the terminal hung up, which ends the run quietly. EPIPE comes only
+// with SIGPIPE ignored (else the signal ends the run): the plain text was
+// not written, and the run fails for it as for a full disk.
 std::string PosixTerminal::State::writeFailure() {
-  if (writeError == EIO || writeError == EPIPE) return {};
+  if (writeError == EIO) return {};
   return std::strerror(writeError);
 }
 
 void PosixTerminal::State::takeTerminal() {
-  if (!inputIsTerminal) return;
-  signals.modesChanged();
-  ::tcsetattr(inputFd, TCSANOW, &raw);
+  if (inputIsTerminal) {
+    signals.modesChanged();
+    ::tcsetattr(inputFd, TCSANOW, &raw);
+  } else if (answersOpen) {
+    signals.modesChanged();
+    ::tcsetattr(answersFd, TCSANOW, &raw);
+  }
+}
+
+TerminalIo::KeyBytes PosixTerminal::State::readAnswers() {
+  KeyBytes got;
+  if (!answersOpen) {
+    got.ended = true;
+    return got;
+  }
+  const ssize_t count = ::read(answersFd, buffer, sizeof buffer);
+  if (count > 0) {
+    got.bytes = std::string_view(buffer, static_cast<std::size_t>(count));
+    got.at = Clock::now();
+  } else if (count == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
+    got.ended = true;
+  }
+  return got;
+}
+
+// The terminal's own modes back at once: it was changed only so that its
+// answers would neither show nor wait for a line end.
+void PosixTerminal::State::answersDone() {
+  if (!answersOpen) return;
+  answersOpen = false;
+  signals.putModesBack();
 }
 
 void PosixTerminal::State::stopProcess(bool wholeJob) {
@@ -238,7 +276,10 @@ void PosixTerminal::State::openDescriptors() {
 }
 
 void PosixTerminal::State::readModes() {
-  if (::tcgetattr(inputFd, &saved) != 0) return;
+  if (::tcgetattr(inputFd, &saved) != 0) {
+    openAnswers();
+    return;
+  }
   inputIsTerminal = true;
   raw = saved;
   // Bytes exactly as typed: no CR to LF, no flow control, no parity
@@ -254,6 +295,53 @@ void PosixTerminal::State::readModes() {
   raw.c_cc[VTIME] = 0;
 }
 
+// Keys that are no terminal (a pipe, /dev/null): the terminal written to is
+// asked all the same, its answers read on a descriptor of their own. Only
+// from the foreground of our own terminal (elsewhere a read or a change of
+// modes would stop the process, or take another program's input), and only
+// while the answers are awaited: no echo and no line editing, so that they
+// neither show nor wait for a line end; the signal keys stay.
+void PosixTerminal::State::openAnswers() {
+  if (!escapes || ::isatty(outputFd) == 0 || ::tcgetpgrp(outputFd) != ::getpgrp()) return;
+  char name[256];
+  if (::ttyname_r(outputFd, name, sizeof name) != 0) return;
+  int fd;
+  do {
+    fd = ::open(name, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  // Too few descriptors, or no permission: the terminal is not asked.
+  if (fd < 0) return;
+  if (::tcgetattr(fd, &saved) != 0) {
+    ::close(fd);
+    return;
+  }
+  answersFd = fd;
+  answersOpen = true;
+  raw = saved;
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+}
+
+// Where the terminal's answers come back: with the keys when the keyboard is
+// the terminal written to (the same device, or both our controlling
+// terminal, /dev/tty for the keys of `-`), apart when the keys come from
+// elsewhere and the terminal could be opened for them.
+AnswersCome PosixTerminal::State::answersPath() {
+  if (!escapes) return AnswersCome::Nowhere;
+  if (answersOpen) return AnswersCome::Apart;
+  if (!inputIsTerminal || ::isatty(outputFd) == 0) return AnswersCome::Nowhere;
+  struct stat input {};
+  struct stat output {};
+  if (::fstat(inputFd, &input) == 0 && ::fstat(outputFd, &output) == 0 && S_ISCHR(input.st_mode) &&
+      input.st_rdev == output.st_rdev) {
+    return AnswersCome::WithKeys;
+  }
+  // A process has one controlling terminal at most.
+  if (::tcgetpgrp(inputFd) >= 0 && ::tcgetpgrp(outputFd) >= 0) return AnswersCome::WithKeys;
+  return AnswersCome::Nowhere;
+}
+
 PosixTerminal::PosixTerminal(int inputFd, int outputFd)
     : PosixTerminal(inputFd, outputFd, localeGlyphMode(),
                     ::isatty(outputFd) ? ScreenForm::Escapes : ScreenForm::PlainText) {}
@@ -265,7 +353,7 @@ PosixTerminal::PosixTerminal(int inputFd, int outputFd, GlyphMode mode, ScreenFo
   s.openDescriptors();
   s.readModes();
   RestoreTarget target;
-  target.modesFd = inputFd;
+  target.modesFd = s.answersOpen ? s.answersFd : inputFd;
   target.outputFd = s.writeFd;
   target.terminalFd = s.inputIsTerminal ? inputFd : (s.escapes && ::isatty(outputFd) != 0 ? outputFd : -1);
   target.wakeFd = s.wakeFd;
@@ -281,13 +369,7 @@ PosixTerminal::PosixTerminal(int inputFd, int outputFd, GlyphMode mode, ScreenFo
   // hiscat`), which no shell is above, nor when whoever started us ignores
   // SIGTSTP.
   const bool keyStops = s.signals.stopHandled() && s.inputIsTerminal && ::getsid(0) != ::getpid();
-  // The terminal is asked only when its answers come back on the keyboard
-  // read: input and output are the same terminal device.
-  struct stat input {};
-  struct stat output {};
-  const bool askTerminal = s.escapes && s.inputIsTerminal && ::fstat(inputFd, &input) == 0 &&
-                           ::fstat(outputFd, &output) == 0 && S_ISCHR(input.st_mode) && input.st_rdev == output.st_rdev;
-  s.loop.emplace(s, s.frames, s.encoding, TerminalFacts{s.escapes, keyStops, askTerminal});
+  s.loop.emplace(s, s.frames, s.encoding, TerminalFacts{s.escapes, keyStops, s.answersPath()});
   // No keyboard at all: the first wait for a key meets the end of input.
   if (inputFd < 0) s.loop->endInput();
   s.takeTerminal();
@@ -298,6 +380,7 @@ PosixTerminal::~PosixTerminal() {
   State& s = *state_;
   ::close(s.wakeFd);
   if (s.ownWriteFd) ::close(s.writeFd);
+  if (s.answersFd >= 0) ::close(s.answersFd);
   instanceExists = false;
 }
 

@@ -91,13 +91,18 @@ void writeRestoreBytes(int fd, int patienceMs) {
 }
 
 // Puts back what this process changed, where the terminal is still its own.
+// The flags are cleared only once that is done: a signal whose handler
+// interrupts it puts back again, rather than finding nothing left to do.
 void giveBackShared(int patienceMs) {
-  const bool touched = shared.outputTouched.exchange(false);
-  const bool modes = shared.modesChanged.exchange(false);
-  if (!terminalIsOurs()) return;
-  if (touched) writeRestoreBytes(shared.target.outputFd, patienceMs);
-  // TCSANOW: waiting for the output to drain could wait forever.
-  if (modes) ::tcsetattr(shared.target.modesFd, TCSANOW, &shared.target.saved);
+  const bool touched = shared.outputTouched.load();
+  const bool modes = shared.modesChanged.load();
+  if (terminalIsOurs()) {
+    if (touched) writeRestoreBytes(shared.target.outputFd, patienceMs);
+    // TCSANOW: waiting for the output to drain could wait forever.
+    if (modes) ::tcsetattr(shared.target.modesFd, TCSANOW, &shared.target.saved);
+  }
+  shared.outputTouched = false;
+  shared.modesChanged = false;
 }
 
 void wake() {
@@ -245,6 +250,12 @@ void SignalHandling::modesChanged() { shared.modesChanged = true; }
 void SignalHandling::outputChanged() { shared.outputTouched = true; }
 
 void SignalHandling::giveBack(int patienceMs) { giveBackShared(patienceMs); }
+
+void SignalHandling::putModesBack() {
+  if (!shared.modesChanged.load()) return;
+  if (terminalIsOurs()) ::tcsetattr(shared.target.modesFd, TCSANOW, &shared.target.saved);
+  shared.modesChanged = false;
+}
 
 TerminalIo::Signals SignalHandling::take() {
   // Read first, and before the flags (acquire): a signal that comes while

@@ -42,6 +42,9 @@ class SignalHandling {
   void modesChanged();
   // Escape bytes were written: the restore bytes must follow.
   void outputChanged();
+  // The saved modes back now, where they were changed and the terminal is
+  // still this process's; the output is left as it is.
+  void putModesBack();
   // Puts back what was changed, where the terminal is still this process's;
   // an output that takes nothing is waited for at most `patienceMs`.
   void giveBack(int patienceMs);

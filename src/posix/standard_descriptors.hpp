@@ -1,5 +1,8 @@
 #pragma once
-// Descriptors 0, 1 and 2 as the program expects to find them.
+// Descriptors 0, 1 and 2 as the program expects to find them, and whole
+// writes to them.
+
+#include <string_view>
 
 namespace hiscat {
 
@@ -10,5 +13,12 @@ namespace hiscat {
 // end of keyboard input; output to a closed output or error is lost. False
 // when one is closed and /dev/null cannot be opened in its place.
 bool openClosedStandardDescriptors();
+
+// Whether the descriptor is a terminal.
+bool isTerminal(int fd);
+
+// Writes every byte, again after a signal or a short write: 0, or the
+// error of the write that failed (no buffer lies between, so none is lost).
+int writeAll(int fd, std::string_view bytes);
 
 }  // namespace hiscat

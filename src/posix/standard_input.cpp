@@ -12,10 +12,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/failure.hpp"
 #include "base/limits.hpp"
-#include "data/data_set.hpp"
+#include "data/read_options.hpp"
 
 namespace hiscat {
 
@@ -26,22 +27,59 @@ constexpr std::size_t BlockSize = std::size_t{64} * 1024;
 // that stopped them never need more than this a line.
 constexpr std::size_t LongestLine = MaxTextLength + 2;
 
-std::size_t keptLimitFor(std::size_t rows) {
+// The bytes a stream's second pass can need: the counted rows and the line
+// that stopped them (and a header) never need more than the longest line
+// each; never more than the memory the run may use. Nothing for one pass.
+std::size_t keptLimitFor(const ReadOptions& reading) {
+  if (!reading.readsTwice()) return 0;
   constexpr std::size_t Most = std::numeric_limits<std::size_t>::max();
-  if (rows > Most / LongestLine - 1) return Most;
-  return (rows + 1) * LongestLine;
+  std::size_t lines = reading.rowLimit;
+  if (lines != ReadOptions::AllRows) lines += reading.header ? 2 : 1;
+  const std::size_t byLines = lines > Most / LongestLine ? Most : lines * LongestLine;
+  return std::min(byLines, reading.memoryBudget);
 }
+
+// Bytes kept in pieces of a block each, so that keeping more never copies
+// what is kept (a string that doubles would need half as much again at each
+// growth).
+class KeptBytes {
+ public:
+  std::size_t size() const { return size_; }
+  void append(std::string_view bytes) {
+    while (!bytes.empty()) {
+      if (pieces_.empty() || pieces_.back().size() == BlockSize) {
+        pieces_.emplace_back();
+        pieces_.back().reserve(BlockSize);
+      }
+      const std::size_t room = std::min(BlockSize - pieces_.back().size(), bytes.size());
+      pieces_.back().append(bytes.substr(0, room));
+      bytes.remove_prefix(room);
+      size_ += room;
+    }
+  }
+  // The kept bytes from `from` on, to the end of the piece they lie in.
+  std::string_view from(std::size_t from) const {
+    const std::string& piece = pieces_[from / BlockSize];
+    return std::string_view(piece).substr(from % BlockSize);
+  }
+
+ private:
+  std::vector<std::string> pieces_;
+  std::size_t size_ = 0;
+};
 
 }  // namespace
 
 // Every byte read from standard input so far, in order, without the NULs
-// that reading drops anyway: only real data count against the limit.
+// that reading drops anyway (only real data count against the limit); none
+// when no second pass will come.
 struct StandardInputOpener::Kept {
   int fd;
+  bool keeps;  // a second pass will read what was read
   std::size_t keptLimit;
   ReadWait* wait = nullptr;
   bool waitable = false;  // known to be open for reading
-  std::string bytes;
+  KeptBytes bytes;
   bool ended = false;
   std::unique_ptr<char[]> chunk;
 
@@ -50,8 +88,8 @@ struct StandardInputOpener::Kept {
   // until the next call.
   std::string_view readMore() {
     if (ended) return {};
-    if (bytes.size() >= keptLimit) raiseFailure(FailureNumber::OutOfMemory);
-    const std::size_t room = std::min(BlockSize, keptLimit - bytes.size());
+    if (keeps && bytes.size() >= keptLimit) raiseFailure(FailureNumber::OutOfMemory);
+    const std::size_t room = keeps ? std::min(BlockSize, keptLimit - bytes.size()) : BlockSize;
     // Read apart and appended: growing bytes by a whole block first would
     // zero-fill it on every read, however little a read brings.
     if (!chunk) chunk = std::make_unique_for_overwrite<char[]>(BlockSize);
@@ -60,7 +98,7 @@ struct StandardInputOpener::Kept {
       const ssize_t got = ::read(fd, chunk.get(), room);
       if (got > 0) {
         const std::string_view block(chunk.get(), static_cast<std::size_t>(got));
-        for (std::string_view rest = block; !rest.empty();) {
+        for (std::string_view rest = keeps ? block : std::string_view(); !rest.empty();) {
           const std::size_t nul = rest.find('\0');
           bytes.append(rest.substr(0, nul));
           if (nul == std::string_view::npos) break;
@@ -104,8 +142,9 @@ struct StandardInputOpener::Kept {
 namespace {
 
 // One pass over standard input: the kept bytes first, then new ones, kept
-// too. A new block goes to the pass as it was read (NULs and all: a block of
-// NULs alone is still a block), the same bytes to the reader as kept ones.
+// too when a second pass will come. A new block goes to the pass as it was
+// read (NULs and all: a block of NULs alone is still a block), the same
+// bytes to the reader as kept ones.
 class KeptInput final : public ByteSource {
  public:
   explicit KeptInput(StandardInputOpener::Kept& kept) : kept_(kept) {}
@@ -116,7 +155,7 @@ class KeptInput final : public ByteSource {
       position_ = kept_.bytes.size();
       return fresh;
     }
-    const std::string_view block = std::string_view(kept_.bytes).substr(position_, BlockSize);
+    const std::string_view block = kept_.bytes.from(position_);
     position_ += block.size();
     return block;
   }
@@ -140,11 +179,16 @@ int openControllingTerminal() {
   return fd;
 }
 
-StandardInputOpener::StandardInputOpener(FileOpener& files, int inputFd, std::size_t rowLimit, ReadWait* wait)
+StandardInputOpener::StandardInputOpener(FileOpener& files, int inputFd, const ReadOptions& reading, ReadWait* wait)
     : files_(files),
-      kept_(std::make_unique<Kept>(Kept{inputFd, keptLimitFor(rowLimit), wait, false, {}, false, nullptr})) {}
+      kept_(std::make_unique<Kept>(
+          Kept{inputFd, reading.readsTwice(), keptLimitFor(reading), wait, false, {}, false, nullptr})) {}
 
 StandardInputOpener::~StandardInputOpener() = default;
+
+bool StandardInputOpener::keepsWhatIsRead(const std::string& name) const {
+  return name == "-" ? kept_->keeps : files_.keepsWhatIsRead(name);
+}
 
 std::unique_ptr<ByteSource> StandardInputOpener::open(const std::string& name) {
   if (name != "-") return files_.open(name);

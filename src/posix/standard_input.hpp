@@ -7,7 +7,7 @@
 #include <string>
 
 #include "data/byte_source.hpp"
-#include "data/data_set.hpp"
+#include "data/read_options.hpp"
 
 namespace hiscat {
 
@@ -30,23 +30,26 @@ class ReadWait {
 };
 
 // Gives standard input for "-" and leaves every other name to `files`.
-// Standard input can be read only once, but the loader reads its data twice
-// (a counting pass, then a value pass): what the first pass read is kept
-// and given again, and only what a pass needs beyond it is read. NULs are
-// not kept, as reading drops them. The kept bytes are bounded by the lines
-// the run reads as rows or a header (rowLimit; the most there is for every
-// row) times the longest line; past that the data is refused as too much to
-// hold (Out of memory), so an endless producer is never read to its end.
+// Standard input can be read only once. A table by columns is read in one
+// pass: its bytes go straight through and none is kept. A stream is read
+// twice (a counting pass, then a value pass): what the first pass read is
+// kept and given again, and only what a pass needs beyond it is read. NULs
+// are not kept, as reading drops them. The kept bytes are bounded by the
+// lines the run reads as rows or a header times the longest line, and by
+// the memory the run may use (reading.memoryBudget); past that the data is
+// refused as too much to hold (Out of memory), so an endless producer is
+// never read to its end.
 class StandardInputOpener final : public FileOpener {
  public:
   // Without a wait, reads block until the data comes.
-  StandardInputOpener(FileOpener& files, int inputFd = 0, std::size_t rowLimit = MaxRows, ReadWait* wait = nullptr);
+  StandardInputOpener(FileOpener& files, int inputFd = 0, const ReadOptions& reading = {}, ReadWait* wait = nullptr);
   ~StandardInputOpener() override;
   std::unique_ptr<ByteSource> open(const std::string& name) override;
   // Standard input is never read in pieces.
   std::unique_ptr<FilePieces> openPieces(const std::string& name) override {
     return name == "-" ? nullptr : files_.openPieces(name);
   }
+  bool keepsWhatIsRead(const std::string& name) const override;
 
   struct Kept;
 

@@ -25,6 +25,8 @@ class ScreenWriter {
   // The last frame again, for an output that lost its picture.
   virtual std::string repaint() = 0;
   virtual std::string bell() = 0;
+  // The cursor below the picture, for whoever writes next; "" where there is no cursor.
+  virtual std::string stepBelow() { return {}; }
   // Whether a frame may be left out when a newer one follows at once.
   virtual bool mayHoldBack() const = 0;
 };
@@ -36,6 +38,7 @@ class TerminalScreens final : public ScreenWriter {
   std::string frame(const Screen& screen, CursorShape cursor) override { return renderer_.frame(screen, cursor); }
   std::string repaint() override { return renderer_.repaint(); }
   std::string bell() override { return "\a"; }
+  std::string stepBelow() override { return renderer_.stepBelow(); }
   bool mayHoldBack() const override { return true; }
 
  private:
@@ -55,6 +58,7 @@ class FrameScheduler {
   std::string flush();
   std::string repaint() { return writer_->repaint(); }
   std::string bell() { return writer_->bell(); }
+  std::string stepBelow() { return writer_->stepBelow(); }
 
  private:
   std::unique_ptr<ScreenWriter> writer_;

@@ -1,7 +1,6 @@
 #include "term/render.hpp"
 
 #include <algorithm>
-#include <array>
 #include <string_view>
 
 #include "term/cp437.hpp"
@@ -13,10 +12,10 @@ namespace {
 // The escape sequences a frame uses:
 //   ESC [ ? 25 l / h   hide / show the cursor
 //   ESC [ r ; c H      cursor to row r, column c (1-based)
-//   ESC [ 0 ; ... m    colours, from the default pen
+//   ESC [ 0 m / 0;5 m  the terminal's default colours, still or blinking
 //   ESC [ 3 q / 1 q    underline / block cursor
 //   ESC ( 0 / ESC ( B  DEC special graphics / ASCII into G0
-//   ESC [ n X          erase n cells from the cursor on, in the pen's
+//   ESC [ n X          erase n cells from the cursor on, in the default
 //                      background, the cursor staying put
 //   ESC [ 0 m ESC [ 2 J  the whole window blanked in the default colours
 constexpr std::string_view HideCursor = "\x1b[?25l";
@@ -26,10 +25,10 @@ constexpr std::string_view BlockCursor = "\x1b[1 q";
 constexpr std::string_view GraphicsCharset = "\x1b(0";
 constexpr std::string_view AsciiCharset = "\x1b(B";
 constexpr std::string_view EraseWindow = "\x1b[0m\x1b[2J";
+constexpr std::string_view DefaultPen = "\x1b[0m";
+constexpr std::string_view BlinkingPen = "\x1b[0;5m";
 
-// DOS colour 0..7 (black, blue, green, cyan, red, magenta, brown, grey) to
-// the terminal's colour order (black, red, green, yellow, blue, ...).
-constexpr std::array<int, 8> TerminalColour = {0, 4, 2, 6, 1, 5, 3, 7};
+bool blinks(const Cell& cell) { return cell.foreground >= 16; }
 
 // DEC special graphics for codes 176..218, double lines drawn single:
 //   a checkerboard, j ┘, k ┐, l ┌, m └, n ┼, q ─, t ├, u ┤, v ┴, w ┬, x │
@@ -68,16 +67,14 @@ class FrameWriter {
   void startFrom(const TerminalState& state) {
     row_ = state.row;
     column_ = state.column;
-    foreground_ = state.foreground;
-    background_ = state.background;
+    pen_ = state.pen;
     graphics_ = state.graphics;
   }
   // What the terminal holds after the bytes so far.
   void saveTo(TerminalState& state) const {
     state.row = row_;
     state.column = column_;
-    state.foreground = foreground_;
-    state.background = background_;
+    state.pen = pen_;
     state.graphics = graphics_;
   }
   // Whether the cursor was moved after a cell had changed: it then stood,
@@ -93,8 +90,8 @@ class FrameWriter {
   void sendRow(int row, const Screen* shown) {
     const int blankFrom = blankRestOf(row);
     for (int column = 1; column <= Screen::Columns; ++column) {
-      const Cell& cell = wanted_.cell(row, column);
-      if (!cell.known || (shown != nullptr && shown->cell(row, column) == cell)) continue;
+      const Cell cell = shownCell(wanted_.cell(row, column));
+      if (!cell.known || (shown != nullptr && shownCell(shown->cell(row, column)) == cell)) continue;
       if (column >= blankFrom) {
         erase(row, column);
         return;
@@ -150,13 +147,13 @@ class FrameWriter {
   }
 
   // The first column of the row's blank rest (81 when column 80 is not
-  // blank): known blanks in one pen up to column 80. Blinking blanks are
-  // left to be written, as an erase keeps only the colours.
+  // blank): known blanks up to column 80. Blinking blanks are left to be
+  // written, as an erase keeps only the colours.
   int blankRestOf(int row) const {
-    const Cell& last = wanted_.cell(row, Screen::Columns);
-    if (!last.known || last.code != ' ' || last.foreground >= 16) return Screen::Columns + 1;
+    const Cell last = shownCell(wanted_.cell(row, Screen::Columns));
+    if (!last.known || last.code != ' ' || blinks(last)) return Screen::Columns + 1;
     int column = Screen::Columns;
-    while (column > 1 && wanted_.cell(row, column - 1) == last) --column;
+    while (column > 1 && shownCell(wanted_.cell(row, column - 1)) == last) --column;
     return column;
   }
 
@@ -171,7 +168,7 @@ class FrameWriter {
 
   void put(int row, int column, const Cell& cell) {
     reach(row, column);
-    pen(cell.foreground, cell.background);
+    pen(blinks(cell));
     glyph(cell.code);
     step(column);
     changed_ = true;
@@ -180,8 +177,7 @@ class FrameWriter {
   // Columns `column` to 80 of the row blanked in the cell's pen.
   void erase(int row, int column) {
     reach(row, column);
-    const Cell& cell = wanted_.cell(row, column);
-    pen(cell.foreground, cell.background);
+    pen(false);
     const int count = Screen::Columns + 1 - column;
     out_ += "\x1b[";
     if (count != 1) out_ += std::to_string(count);
@@ -226,8 +222,8 @@ class FrameWriter {
     std::size_t size = 0;
     const std::size_t limit = std::min(rightMoveSize(column - column_), absoluteMoveSize(row, column));
     for (int c = column_; c < column; ++c) {
-      const Cell& cell = wanted_.cell(row, c);
-      if (!cell.known || cell.foreground != foreground_ || cell.background != background_) return false;
+      const Cell cell = shownCell(wanted_.cell(row, c));
+      if (!cell.known || (blinks(cell) ? 1 : 0) != pen_) return false;
       if (mode_ == GlyphMode::Utf8) {
         size += cp437ToUtf8(cell.code).size();
       } else {
@@ -241,17 +237,13 @@ class FrameWriter {
     return true;
   }
 
-  void pen(int foreground, int background) {
-    if (foreground == foreground_ && background == background_) return;
-    foreground_ = foreground;
-    background_ = background;
-    const int colour = foreground & 15;
-    out_ += "\x1b[0;";
-    if (foreground >= 16) out_ += "5;";
-    out_ += std::to_string((colour >= 8 ? 90 : 30) + TerminalColour[colour & 7]);
-    out_ += ';';
-    out_ += std::to_string(40 + TerminalColour[background & 7]);
-    out_ += 'm';
+  // The terminal's default colours, blinking or not: no colour of the
+  // program's own, so the screen takes the user's theme.
+  void pen(bool blink) {
+    const int wanted = blink ? 1 : 0;
+    if (wanted == pen_) return;
+    pen_ = wanted;
+    out_ += blink ? BlinkingPen : DefaultPen;
   }
 
   void glyph(std::uint8_t code) {
@@ -279,8 +271,7 @@ class FrameWriter {
   std::string out_;
   int row_ = 0;  // 0: where the terminal's cursor is, is not known
   int column_ = 0;
-  int foreground_ = -1;  // -1: the terminal's pen is not known
-  int background_ = -1;
+  int pen_ = -1;  // 1 blinking, 0 not; -1: the terminal's pen is not known
   bool graphics_ = false;
   bool changed_ = false;  // a cell written or erased in this frame
   bool strayed_ = false;
@@ -288,6 +279,20 @@ class FrameWriter {
 };
 
 }  // namespace
+
+Cell shownCell(const Cell& cell) {
+  return Cell{cell.code, static_cast<std::uint8_t>(blinks(cell) ? 16 + 7 : 7), 0, cell.known};
+}
+
+int lastDrawnRow(const Screen& screen) {
+  for (int row = Screen::Rows; row >= 1; --row) {
+    for (int column = 1; column <= Screen::Columns; ++column) {
+      const Cell& cell = screen.cell(row, column);
+      if (cell.known && cell.code != ' ' && cell.code != 0 && cell.code != 255) return row;
+    }
+  }
+  return 0;
+}
 
 CellPosition shownCursorOf(const Screen& screen) {
   const int row = screen.cursorRow();
@@ -325,6 +330,9 @@ std::string Renderer::paintAll(const Screen& wanted, CursorShape cursor, Paint p
   if (wanted.clearCount() != 0) {
     writer.bytes() += EraseWindow;
     windowErased_ = true;
+    TerminalState erased;
+    erased.pen = 0;
+    writer.startFrom(erased);
   }
   if (paint == Paint::Repaint) writer.moveAbsolutely();
   for (int row = 1; row <= Screen::Rows; ++row) writer.sendRow(row, nullptr);
@@ -367,6 +375,16 @@ std::string Renderer::frame(const Screen& wanted, CursorShape cursor) {
   shown_ = wanted;
   shownCursor_ = cursor;
   return bytes;
+}
+
+std::string Renderer::stepBelow() {
+  if (!shown_) return {};
+  const int row = lastDrawnRow(*shown_);
+  // Known no more: the next frame after it is a repaint.
+  state_.row = 0;
+  state_.column = 0;
+  if (row == 0) return "\x1b[H";
+  return "\x1b[" + std::to_string(row) + "H\n";
 }
 
 std::string Renderer::repaint() {

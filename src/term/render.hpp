@@ -2,7 +2,7 @@
 // The screen model to terminal bytes. Pure: the back end writes the result.
 //
 // Renderer sends the cells that are known in the wanted screen and differ
-// from the ones the terminal shows, then puts the cursor at the model's
+// from the ones the terminal shows (see shownCell), then puts the cursor at the model's
 // cursor and shows it in its shape unless it is hidden; it carries the
 // cursor's place, the pen and the cursor's state from frame to frame and
 // sends only what changed. The first frame after the screen was cleared
@@ -35,6 +35,14 @@ struct CellPosition {
   int column;
 };
 
+// A cell as the terminal shows it: every cell in the terminal's default
+// colours (the program's light grey on black is the user's own theme, and
+// no colour is ever sent), blinking where the model's cell blinks.
+Cell shownCell(const Cell& cell);
+
+// The lowest row that shows something (a cell known and not blank), 0 if none.
+int lastDrawnRow(const Screen& screen);
+
 // Where the terminal shows the model's cursor. Past the right edge of a full
 // row the next character goes to the start of the next row, so that is where
 // it is shown.
@@ -49,8 +57,7 @@ std::optional<char> decGraphicsChar(std::uint8_t code);
 struct TerminalState {
   int row = 0;  // the terminal's cursor; 0: not known
   int column = 0;
-  int foreground = -1;  // the pen in force; -1: not known
-  int background = -1;
+  int pen = -1;                      // the pen in force: 1 blinking, 0 not; -1: not known
   bool graphics = false;             // DEC special graphics in G0
   bool visible = false;              // the cursor shown
   std::optional<CursorShape> shape;  // the cursor shape last set, if any
@@ -75,6 +82,11 @@ class Renderer {
   // by its absolute position, as a smaller window in between may have moved
   // rows and cut relative moves short.
   std::string repaint();
+  // The cursor to column 1 of the row below the lowest row drawn (a line
+  // feed from it: at the window's bottom, the window scrolls), so that
+  // whatever writes to the terminal next (the shell at a stop) writes below
+  // the picture, not over it. "" before the first frame.
+  std::string stepBelow();
 
  private:
   enum class Paint { Fresh, Repaint };

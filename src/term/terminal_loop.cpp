@@ -24,31 +24,43 @@ constexpr std::chrono::milliseconds AnswerWait{500};
 
 // The questions, once, with the first bytes written: never a wait for them.
 std::string_view TerminalLoop::questions() {
-  if (!facts_.askTerminal || questionsSent_) return {};
+  if (facts_.answers == AnswersCome::Nowhere || questionsSent_) return {};
   questionsSent_ = true;
   askedAt_ = io_.now();
   return TerminalQuestions;
 }
 
 void TerminalLoop::takeAnswers() {
-  const bool lit = answers_.cursorByForeground();
   bool changed = false;
   while (auto report = keys_.takeReport()) {
     answers_.take(*report);
     changed = true;
   }
-  if (!changed) return;
-  io_.restoreBytesChanged(answers_.restoreBytes());
-  // The restore bytes give the foreground back before it is changed. The
-  // picture is drawn again with it, as mlterm draws a cursor in the new
-  // colour only where cells change.
-  if (!lit && answers_.cursorByForeground() && entered_ && !restored_) {
-    if (sending_) {
-      relight_ = true;
-    } else {
-      send(std::string(ProgramForeground) + frames_.repaint());
-    }
+  while (auto report = apartAnswers_.takeReport()) {
+    answers_.take(*report);
+    changed = true;
   }
+  if (changed) io_.restoreBytesChanged(answers_.restoreBytes());
+  if (answers_.complete()) closeAnswers();
+}
+
+// The terminal's bytes where they come apart from the keys: only its
+// answers count, and what is typed there meanwhile is no key.
+void TerminalLoop::readAnswers() {
+  const TerminalIo::KeyBytes got = io_.readAnswers();
+  if (got.ended) {
+    closeAnswers();
+    return;
+  }
+  apartAnswers_.feed(got.bytes);
+  while (apartAnswers_.next()) {
+  }
+  takeAnswers();
+}
+
+void TerminalLoop::closeAnswers() {
+  if (!questionsSent_ || std::exchange(answersClosed_, true)) return;
+  if (facts_.answers == AnswersCome::Apart) io_.answersDone();
 }
 
 // Before the terminal is given back: answers still on their way are read
@@ -56,31 +68,30 @@ void TerminalLoop::takeAnswers() {
 void TerminalLoop::awaitAnswers() {
   while (answersAwaited()) {
     const auto left = askedAt_ + AnswerWait - io_.now();
-    if (left <= TerminalIo::Clock::duration::zero()) return;
-    const TerminalIo::Ready ready = io_.wait({true, -1, false}, left);
-    if (ready.failed) return;
+    if (left <= TerminalIo::Clock::duration::zero()) break;
+    const bool withKeys = facts_.answers == AnswersCome::WithKeys;
+    const TerminalIo::Ready ready = io_.wait({withKeys, -1, false, !withKeys}, left);
+    if (ready.failed) break;
     if (ready.signal) pullSignals();
-    if (!ready.keys) {
-      if (!ready.signal) return;
-      continue;
-    }
-    readKeys();
+    if (ready.keys) readKeys();
+    if (ready.answers) readAnswers();
+    if (!ready.keys && !ready.answers && !ready.signal) break;
   }
+  closeAnswers();
 }
 
 void TerminalLoop::send(std::string_view bytes) {
   if (bytes.empty() || outputFailure_) return;
   // The first escape bytes since the terminal was last given back take the
-  // cursor colour along, in the same write; plain text needs no giving back.
-  // After the questions the first time. Plain text needs no giving back.
+  // enter bytes along, in the same write, after the questions the first
+  // time. Plain text needs no giving back.
   std::string withEnter;
   if (facts_.escapes && !entered_) {
     entered_ = true;
     io_.outputChanged();
-    withEnter.append(questions()).append(answers_.enterBytes()).append(bytes);
+    withEnter.append(questions()).append(EnterBytes).append(bytes);
     bytes = withEnter;
   }
-  sending_ = true;
   while (!bytes.empty()) {
     const std::optional<std::size_t> taken = io_.writeSome(bytes);
     // The output is gone (closed, hung up): there is no one left to show
@@ -103,7 +114,6 @@ void TerminalLoop::send(std::string_view bytes) {
       break;
     }
   }
-  sending_ = false;
 }
 
 void TerminalLoop::pullSignals() {
@@ -139,6 +149,8 @@ void TerminalLoop::stop(bool wholeJob) {
   // The picture left behind, and shown again on return, is the latest one.
   if (frameLost_) repaint();
   send(frames_.flush());
+  // The shell's "Stopped" line and prompt go below the picture, not over it.
+  send(frames_.stepBelow());
   awaitAnswers();
   // Given back as at the end; the repaint on continuing sets it up again.
   io_.giveTerminalBack();
@@ -203,7 +215,7 @@ std::optional<KeyEvent> TerminalLoop::readKey(bool wait) {
         timeout = std::max<TerminalIo::Clock::duration>(*expiry - io_.now(), std::chrono::milliseconds(1));
       }
     }
-    const TerminalIo::Ready ready = io_.wait({!keys_.ended(), -1, false}, timeout);
+    const TerminalIo::Ready ready = io_.wait({!keys_.ended(), -1, false, watchAnswers()}, timeout);
     if (ready.failed) {
       // Waiting again would fail the same way: no more keys can come.
       keys_.endInput();
@@ -211,16 +223,13 @@ std::optional<KeyEvent> TerminalLoop::readKey(bool wait) {
     }
     if (ready.signal) pullSignals();
     if (ready.keys) readKeys();
+    if (ready.answers) readAnswers();
   }
 }
 
 void TerminalLoop::present(const Screen& screen, CursorShape cursor) {
   if (restored_) return;
   serviceSignals();
-  if (std::exchange(relight_, false)) {
-    send(std::string(ProgramForeground) + frames_.repaint());
-    frameLost_ = false;
-  }
   if (frameLost_) repaint();
   send(frames_.present(screen, cursor, keys_.keyWaiting()));
   if (outputFailure_ && !std::exchange(failureTold_, true)) throw ProgramExit{ExitFailed, {*outputFailure_}};
@@ -256,11 +265,12 @@ bool TerminalLoop::waitForData(int fd) {
   for (;;) {
     serviceSignals();
     if (interrupted()) return false;
-    const TerminalIo::Ready ready = io_.wait({!keys_.ended(), fd, false}, std::nullopt);
+    const TerminalIo::Ready ready = io_.wait({!keys_.ended(), fd, false, watchAnswers()}, std::nullopt);
     // The read itself then says what is wrong.
     if (ready.failed) return true;
     if (ready.signal) pullSignals();
     if (ready.keys) readKeys();
+    if (ready.answers) readAnswers();
     if (keys_.takeStop()) typedStop();
     if (ready.data && !interrupted()) return true;
   }

@@ -57,14 +57,16 @@ class TerminalIo {
   virtual Signals takeSignals() = 0;
 
   struct WaitFor {
-    bool keys = false;    // the keyboard has bytes or has ended
-    int dataFd = -1;      // this descriptor can be read (-1: none)
-    bool output = false;  // the output takes bytes again
+    bool keys = false;     // the keyboard has bytes or has ended
+    int dataFd = -1;       // this descriptor can be read (-1: none)
+    bool output = false;   // the output takes bytes again
+    bool answers = false;  // the terminal's answers, where they come apart from the keys
   };
   struct Ready {
     bool keys = false;
     bool data = false;
     bool output = false;
+    bool answers = false;
     bool signal = false;  // a signal came (see takeSignals)
     bool failed = false;  // waiting itself is refused: it would fail again
   };
@@ -85,6 +87,12 @@ class TerminalIo {
   virtual Clock::time_point now() = 0;
   // Drops the bytes typed and not yet read.
   virtual void dropTypedKeys() = 0;
+  // What the terminal sent, where its answers come apart from the keys
+  // (keys from a pipe): read like the keys, never taken as keys.
+  virtual KeyBytes readAnswers() { return {{}, {}, true, false}; }
+  // No more answers are waited for: the terminal they came on is left as
+  // it was found.
+  virtual void answersDone() {}
 
   // Writes what the output takes without waiting: the count taken (0 when
   // it takes nothing now), or nothing once the output is gone.
@@ -105,10 +113,17 @@ class TerminalIo {
   virtual void stopProcess(bool wholeJob) = 0;
 };
 
+// Where the terminal's answers to the questions come back, if it is asked.
+enum class AnswersCome {
+  Nowhere,   // not asked: no terminal to ask, or one the answers cannot be read from
+  WithKeys,  // the keyboard is the terminal written to
+  Apart,     // the keys come from elsewhere (a pipe, /dev/null): see readAnswers
+};
+
 struct TerminalFacts {
-  bool escapes = true;       // the output gets escape sequences, not plain text
-  bool keyStops = false;     // a typed Ctrl+Z may stop the job: a job-control shell can continue it
-  bool askTerminal = false;  // the keyboard is the terminal written to: it can be asked
+  bool escapes = true;    // the output gets escape sequences, not plain text
+  bool keyStops = false;  // a typed Ctrl+Z may stop the job: a job-control shell can continue it
+  AnswersCome answers = AnswersCome::Nowhere;
 };
 
 class TerminalLoop {
@@ -155,8 +170,15 @@ class TerminalLoop {
   // The questions to the terminal and their answers.
   std::string_view questions();
   void takeAnswers();
+  void readAnswers();
   void awaitAnswers();
-  bool answersAwaited() const { return questionsSent_ && !answers_.complete() && !keys_.ended(); }
+  void closeAnswers();
+  bool answersAwaited() const {
+    return questionsSent_ && !answersClosed_ && !answers_.complete() &&
+           (facts_.answers == AnswersCome::Apart || !keys_.ended());
+  }
+  // Whether a wait also reads the answers that come apart from the keys.
+  bool watchAnswers() const { return facts_.answers == AnswersCome::Apart && answersAwaited(); }
 
   TerminalIo& io_;
   FrameScheduler& frames_;
@@ -170,14 +192,14 @@ class TerminalLoop {
   bool resized_ = false;
   bool hungUp_ = false;
   bool restored_ = false;
-  bool sending_ = false;  // inside send: a repaint asked for meanwhile waits for the next frame
-  bool relight_ = false;  // the answers ask for the picture drawn again
   std::optional<std::string> outputFailure_;
   bool failureTold_ = false;    // present has ended the run for it
   unsigned continuesSeen_ = 0;  // the SIGCONTs so far, as last taken
   unsigned stopMark_ = 0;       // ... when the stop in hand was asked for
   TerminalAnswers answers_;
+  KeyDecoder apartAnswers_{InputEncoding::SingleByte};  // the bytes of answers that come apart
   bool questionsSent_ = false;
+  bool answersClosed_ = false;  // no more answers are waited for
   TerminalIo::Clock::time_point askedAt_{};
 };
 

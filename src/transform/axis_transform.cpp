@@ -11,7 +11,7 @@
 
 #include "base/arithmetic.hpp"
 #include "base/failure.hpp"
-#include "base/number_text.hpp"
+#include "base/number_format.hpp"
 #include "console/menu.hpp"
 
 namespace hiscat {
@@ -152,6 +152,7 @@ void offerTransforms(Console& console, RunState& state, PlotKind kind, const Tra
     state.step.kind = transform.kind;
     applyTransform(transform, columnOf(state.data, axis), state.data.rowCount, state.step.row);
     appliedTransform(state.step, axis) = state.step.transform;
+    state.transforms[axisIndex(axis)] = transform;
   }
 }
 

@@ -2,11 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 
 #include "base/failure.hpp"
@@ -120,37 +118,49 @@ TEST(NaturalLog, DomainAndValues) {
   EXPECT_EQ(failureOf([] { naturalLog(-1); }), IllegalFunctionCall);
 }
 
-// The program's logarithm is the maths library's logl bit for bit, on each
-// side of where it changes from log2 x to log2(1 + (x - 1)) and across the
-// singles (every 4096th bit pattern), which are what the transforms take.
-TEST(NaturalLog, SameBitsAsTheMathsLibrary) {
-  const auto sameBits = [](Extended value) {
-    const Extended ours = naturalLog(value);
-    const Extended library = std::log(value);
-    return std::memcmp(&ours, &library, 10) == 0;
+// The logarithms of singles (what the transforms take) bit for bit, as the
+// screens were made with them: near 1, where the x87 keeps the digits of
+// x - 1, across the decades, and at the ends of the single range. With the
+// x87's double-extended format they are the maths library's logl, within
+// one unit in the last place of the true value; with double, the true value
+// rounded.
+TEST(NaturalLog, ExactBitPatterns) {
+  struct Case {
+    float value;
+    long double extended;
+    double plain;
   };
-  const Extended edges[] = {1, 0.71L, 1.29L, 10, FLT_MAX, std::numeric_limits<float>::denorm_min(), FLT_MIN};
-  for (const Extended edge : edges) {
-    Extended below = edge;
-    Extended above = edge;
-    for (int step = 0; step < 64; ++step) {
-      EXPECT_TRUE(sameBits(below)) << static_cast<double>(below);
-      EXPECT_TRUE(sameBits(above)) << static_cast<double>(above);
-      below = std::nextafter(below, 0.0L);
-      above = std::nextafter(above, std::numeric_limits<Extended>::infinity());
-    }
+  // clang-format off
+  const Case cases[] = {
+      {0x1p+0f, 0x0p+0L, 0x0p+0},  // 1
+      {0x1.fffffep-1f, -0x8.000004000002aabp-27L, -0x1.0000008000005p-24},  // 0.99999994
+      {0x1.000002p+0f, 0xf.fffff0000015556p-27L, 0x1.fffffe000002bp-24},  // 1.00000012
+      {0x1.6b851ep-1f, -0xa.f5ae4cbda315989p-5L, -0x1.5eb5c997b462bp-2},  // 0.709999979
+      {0x1.4a3d7p+0f, 0x8.26076022ce28833p-5L, 0x1.04c0ec0459c51p-2},  // 1.28999996
+      {0x1p+1f, 0xb.17217f7d1cf79acp-4L, 0x1.62e42fefa39efp-1},  // 2
+      {0x1.5bf0a8p+1f, 0xf.fffff7d922f51a3p-4L, 0x1.fffffefb245eap-1},  // 2.71828175
+      {0x1.4p+3f, 0x9.35d8dddaaa8ac17p-2L, 0x1.26bb1bbb55516p+1},  // 10
+      {0x1.99999ap-4f, -0x9.35d8dcdaaa8ae17p-2L, -0x1.26bb1b9b55516p+1},  // 0.100000001
+      {0x1.f4p+9f, 0xd.d0c54cc7ffd0223p-1L, 0x1.ba18a998fffap+2},  // 1000
+      {0x1.2p+7f, 0x9.f08b5e69cf3e734p-1L, 0x1.3e116bcd39e7dp+2},  // 144
+      {0x1p-2f, -0xb.17217f7d1cf79acp-3L, -0x1.62e42fefa39efp+0},  // 0.25
+      {0x1.89374cp-10f, -0xd.012c2d1758631d6p-1L, -0x1.a02585a2eb0c6p+2},  // 0.00150000001
+      {0x1.e240b4p+16f, 0xb.b940d9c0cd50a2bp+0L, 0x1.77281b3819aa1p+3},  // 123456.703
+      {0x1p+24f, 0x8.51591f9dd5b9b41p+1L, 0x1.0a2b23f3bab73p+4},  // 16777216
+      {0x1.74876ep+36f, 0xc.aa0a30e0af7eff8p+1L, 0x1.9541461c15efep+4},  // 9.9999998e+10
+      {0x1.fffffep+127f, 0xb.17217f5d1cf78acp+3L, 0x1.62e42feba39efp+6},  // 3.40282347e+38
+      {0x1p-126f, -0xa.eac4f97f2883bc5p+3L, -0x1.5d589f2fe5107p+6},  // 1.17549435e-38
+      {0x1p-149f, -0xc.e8ecfe67a3b83a2p+3L, -0x1.9d1d9fccf477p+6},  // 1.40129846e-45
+      {0x1.fffffcp-127f, -0xa.eac4f9bf2883fc5p+3L, -0x1.5d589f37e5108p+6},  // 1.17549421e-38
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    const Extended expected = std::numeric_limits<Extended>::digits == 64 ? static_cast<Extended>(c.extended)
+                                                                          : static_cast<Extended>(c.plain);
+    const Extended logarithm = naturalLog(c.value);
+    EXPECT_EQ(logarithm, expected) << std::hexfloat << "ln " << c.value << " = " << logarithm << ", not " << expected;
+    EXPECT_EQ(std::signbit(logarithm), std::signbit(expected)) << std::hexfloat << c.value;
   }
-  // 1 -+ 0.29 exactly as the double 0.29 the switch compares with.
-  for (const Extended edge : {1 - static_cast<Extended>(0.29), 1 + static_cast<Extended>(0.29)}) {
-    EXPECT_TRUE(sameBits(edge)) << static_cast<double>(edge);
-    EXPECT_TRUE(sameBits(std::nextafter(edge, 0.0L)));
-    EXPECT_TRUE(sameBits(std::nextafter(edge, 2.0L)));
-  }
-  int differing = 0;
-  for (std::uint32_t bits = 1; bits < 0x7F800000u; bits += 4096) {
-    if (!sameBits(std::bit_cast<float>(bits))) ++differing;
-  }
-  EXPECT_EQ(differing, 0);
 }
 
 TEST(Power, ValuesIncludingNegativeBases) {

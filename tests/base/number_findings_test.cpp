@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "base/number_text.hpp"
+#include "base/number_parse.hpp"
 
 namespace hiscat {
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/failure.hpp"
-#include "base/number_text.hpp"
+#include "base/number_parse.hpp"
 #include "data/loader.hpp"
 #include "support/memory_files.hpp"
 

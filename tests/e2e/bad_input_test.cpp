@@ -32,12 +32,7 @@ std::string controlProblems(const std::string& output) {
   std::string problems;
   for (std::size_t i = 0; i < output.size();) {
     const auto byte = static_cast<unsigned char>(output[i]);
-    if (output.compare(i, 2, "\x1b]") == 0) {
-      // The program's own OSC strings (the cursor colour), ended by BEL or ST.
-      const std::size_t end = output.find_first_of("\a\x1b", i + 2);
-      i = end == std::string::npos ? output.size() : end + (output[end] == '\a' ? 1 : 2);
-      continue;
-    }
+    if (output.compare(i, 2, "\x1b]") == 0) problems += "an OSC string at byte " + std::to_string(i) + "; ";
     if (byte == 7) problems += "a BEL at byte " + std::to_string(i) + "; ";
     if (byte < 0x80) {
       ++i;

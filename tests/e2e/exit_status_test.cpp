@@ -192,7 +192,7 @@ TEST(OrdinaryEndings, AreStatus0AndQuiet) {
     expectCleanEnd(session, 0);
     EXPECT_EQ(session.errorOutput(), "");
   }
-  for (const char* help : {"-h", "--help", "--HELP"}) {
+  for (const char* help : {"-h", "-H", "/?"}) {
     SCOPED_TRACE(help);
     PtySession session(hiscat(dir, {help}));
     EXPECT_TRUE(showsScreen(session, helpScreen(), "of help"));

@@ -239,11 +239,12 @@ struct SessionCallbacks {
     return 1;
   }
   // Answers the terminal sends (such as a cursor position report) go back
-  // to the program's input, as a real terminal's would.
+  // to the terminal's input, as a real terminal's do, also when the
+  // program's keys come from a pipe.
   static void output(const char* bytes, size_t length, void* user) {
     auto* session = static_cast<PtySession*>(user);
-    int fd = session->inputWrite_ >= 0 ? session->inputWrite_ : session->master_;
-    if (fd >= 0 && !session->ended()) {
+    int fd = session->master_;
+    if (fd >= 0 && !session->ended() && session->terminalAnswers_) {
       try {
         writeAll(fd, std::string_view(bytes, length));
       } catch (const std::exception&) {
@@ -279,7 +280,8 @@ std::chrono::milliseconds defaultDeadline() {
   return std::chrono::milliseconds(10000);
 }
 
-PtySession::PtySession(SessionOptions options) : rows_(options.rows), columns_(options.columns) {
+PtySession::PtySession(SessionOptions options)
+    : rows_(options.rows), columns_(options.columns), terminalAnswers_(options.terminalAnswers) {
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows_);
   size.ws_col = static_cast<unsigned short>(columns_);

@@ -52,6 +52,9 @@ struct SessionOptions {
   // sent after the program has given the terminal back are neither drawn
   // on it nor signals to it.
   bool quietTerminal = false;
+  // The terminal answers what it is asked (libvterm's reports); false: a
+  // terminal that answers nothing.
+  bool terminalAnswers = true;
 };
 
 struct ExitStatus {
@@ -177,6 +180,7 @@ class PtySession {
   // yet: libvterm is given whole characters only, since it can garble one
   // split between two writes.
   std::string partialCharacter_;
+  bool terminalAnswers_ = true;
   int reportRead_ = -1;  // job control: the shell's reports
   pid_t shellPid_ = -1;
   int stops_ = 0;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "detached_run.hpp"
 #include "e2e_fixture.hpp"
 #include "program_screens.hpp"
 #include "support/golden_screens.hpp"
@@ -44,8 +45,22 @@ bool atPanel(PtySession& session) { return session.row(21).find("continue ...") 
 std::vector<std::string> panelOf(const TempDir& dir, const std::vector<std::string>& args, const std::string& keys) {
   PtySession session(hiscat(dir, args));
   session.send(keys);
-  EXPECT_TRUE(session.waitFor([&] { return atPanel(session); })) << "no panel; the screen:\n"
-                                                                 << ::testing::PrintToString(session.screenRows());
+  // The panel's frame may reach the terminal in several reads: the screen
+  // is read once the output has been quiet a while, as the program then
+  // waits for a key.
+  std::size_t written = 0;
+  auto quietSince = std::chrono::steady_clock::now();
+  const auto settledAtPanel = [&] {
+    const auto now = std::chrono::steady_clock::now();
+    if (session.output().size() != written) {
+      written = session.output().size();
+      quietSince = now;
+      return false;
+    }
+    return atPanel(session) && now - quietSince >= std::chrono::milliseconds(100);
+  };
+  EXPECT_TRUE(session.waitFor(settledAtPanel)) << "no panel; the screen:\n"
+                                               << ::testing::PrintToString(session.screenRows());
   std::vector<std::string> rows = session.screenRows();
   session.send("x");
   EXPECT_TRUE(showsScreen(session, closingScreen(), "of the closing screen"));
@@ -197,52 +212,6 @@ TEST(DoubleDash, MakesTheWordsAfterItTheFileName) {
 
 // ---------------------------------------------------------------------------
 // Without a terminal
-
-struct DetachedRun {
-  std::optional<ExitStatus> status;
-  std::string output;
-  std::string errors;
-};
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// Runs a shell command in a session of its own, as cron or CI runs it: no
-// controlling terminal, standard input /dev/null, standard output and error
-// to files. $HISCAT names the program.
-DetachedRun runDetached(const TempDir& dir, const std::string& command, const std::string& locale = "C.UTF-8") {
-  const fs::path outputPath = dir.path() / "stdout.txt";
-  const fs::path errorPath = dir.path() / "stderr.txt";
-  const pid_t child = ::fork();
-  if (child < 0) throw std::runtime_error("fork failed");
-  if (child == 0) {
-    ::setsid();
-    if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
-    const int in = ::open("/dev/null", O_RDONLY);
-    const int out = ::open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err = ::open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (in < 0 || out < 0 || err < 0) ::_exit(126);
-    ::dup2(in, 0);
-    ::dup2(out, 1);
-    ::dup2(err, 2);
-    std::string program = std::string("HISCAT=") + HISCAT_BINARY;
-    std::string lang = "LANG=" + locale;
-    std::string all = "LC_ALL=" + locale;
-    std::string path = "PATH=/usr/bin:/bin";
-    char* envp[] = {program.data(), lang.data(), all.data(), path.data(), nullptr};
-    ::execle("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr), envp);
-    ::_exit(127);
-  }
-  DetachedRun run;
-  run.status = waitForChild(child, -child, defaultDeadline());
-  run.output = readFile(outputPath);
-  if (run.status) run.errors = readFile(errorPath);
-  return run;
-}
 
 // Each screen written is 25 lines and then a line holding a form feed,
 // the only place a form feed stands.

@@ -42,7 +42,7 @@ TEST_P(NotUtf8, HelpScreenInLineDrawing) {
   EXPECT_TRUE(showsScreen(session, inDecGraphics(helpScreen()), "of help"));
   expectCleanEnd(session, 0);
   EXPECT_NE(session.output().find("\x1b(0"), std::string::npos) << "the DEC set is chosen";
-  EXPECT_TRUE(session.output().ends_with("\x1b(B\x1b[0m\x1b[1 q\x1b[?25h")) << "and ASCII is back at the end";
+  EXPECT_TRUE(session.output().ends_with("\x1b(B\x1b[0m\x1b[?7h\x1b[1 q\x1b[?25h")) << "and ASCII is back at the end";
   EXPECT_TRUE(onlyAscii(session.output()));
 }
 

@@ -62,7 +62,7 @@ class AnsweredMenus : public ::testing::Test {
     Console console(terminal);
     Outcome outcome;
     try {
-      runProgram(console, files, *parsed.commandLine, parsed.commandLine->tail);
+      runProgram(console, files, *parsed.commandLine, NameEncoding::CodePage);
     } catch (const ProgramExit& exit) {
       outcome.status = exit.status;
       outcome.errorLines = exit.errorLines;

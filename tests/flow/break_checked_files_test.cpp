@@ -77,17 +77,5 @@ TEST(BreakCheckedFiles, WithoutABreakReadsAsTheFilesDo) {
   EXPECT_EQ(state.data.xColumn[2], 5.0f);
 }
 
-TEST(BreakCheckedFiles, NamesTheFileAsTheFilesDo) {
-  class RenamingFiles : public testing::MemoryFiles {
-   public:
-    std::string systemName(const std::string& name) const override { return "system " + name; }
-  };
-  VirtualTerminal terminal;
-  Console console(terminal);
-  RenamingFiles files;
-  BreakCheckedFiles checked(files, console);
-  EXPECT_EQ(checked.systemName("d.txt"), "system d.txt");
-}
-
 }  // namespace
 }  // namespace hiscat

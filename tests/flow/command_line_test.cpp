@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "base/failure.hpp"
+#include "base/number_parse.hpp"
 
 namespace hiscat {
 namespace {
@@ -58,10 +62,15 @@ TEST(CommandLine, WordsThatAreNotOptionsMakeTheTail) {
 }
 
 TEST(CommandLine, HelpAndVersionKeepTheirWholeTailForms) {
-  for (const char* word : {"-h", "-H", "/?", "--help", "--HELP", " -h"}) {
+  for (const char* word : {"-h", "-H", "/?", " -h"}) {
     EXPECT_TRUE(accepted({word}).help) << word;
   }
-  EXPECT_TRUE(accepted({"data.txt", "--help"}).help);
+  // --help is the usage text, not the help screen.
+  for (const char* word : {"--help", "--HELP", "--hel"}) {
+    EXPECT_TRUE(accepted({word}).usage) << word;
+    EXPECT_FALSE(accepted({word}).help) << word;
+  }
+  EXPECT_TRUE(accepted({"data.txt", "--help"}).usage);
   EXPECT_TRUE(accepted({"--version"}).version);
   EXPECT_TRUE(accepted({"--VERSION"}).version);
   // With a file, -H is the header option.
@@ -105,6 +114,10 @@ TEST(CommandLine, TableOptions) {
   EXPECT_EQ(plain.reading.rowLimit, static_cast<std::size_t>(MaxRows));
 }
 
+const std::string NumberDelimiter =
+    "the delimiter is a character that no number holds (not a digit, a sign, a point, E, D, &, H, O, A to F, %, ! "
+    "or #) (see man hiscat)";
+
 TEST(CommandLine, UsageErrorsSayWhatIsWrongInOneLine) {
   struct Case {
     std::vector<std::string> words;
@@ -121,24 +134,30 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrongInOneLine) {
       {{"-p", "bar"}, "hiscat: --plot=bar: the plot is histogram or scatter (see man hiscat)"},
       {{"-x", "sqrt"}, "hiscat: --x=sqrt: the transform is none, log, ln or ^A with a number A (see man hiscat)"},
       {{"-x", "^two"}, "hiscat: --x=^two: the transform is none, log, ln or ^A with a number A (see man hiscat)"},
-      {{"-x", "^"}, "hiscat: --x=^: the transform is none, log, ln or ^A with a number A (see man hiscat)"},
+      {{"-x", "^1,5"}, "hiscat: --x=^1,5: the transform is none, log, ln or ^A with a number A (see man hiscat)"},
       {{"-p", "h", "-y", "ln"}, "hiscat: --y=ln: a histogram has no y axis (see man hiscat)"},
       {{"-c", "0"}, "hiscat: --columns=0: the columns are N or N,M, counted from 1 (see man hiscat)"},
       {{"-c", "1,x"}, "hiscat: --columns=1,x: the columns are N or N,M, counted from 1 (see man hiscat)"},
       {{"-p", "s", "-c", "2"},
        "hiscat: --columns=2: a scatter plot reads two columns (--columns=N,M) (see man hiscat)"},
       {{"-p", "h", "-c", "2,3"}, "hiscat: --columns=2,3: a histogram reads one column (--columns=N) (see man hiscat)"},
-      {{"-d", "ab"},
-       "hiscat: --delimiter=ab: the delimiter is one character (\\t for a tab), not part of a number (see man hiscat)"},
-      {{"-d", "."},
-       "hiscat: --delimiter=.: the delimiter is one character (\\t for a tab), not part of a number (see man hiscat)"},
+      {{"-d", "ab"}, "hiscat: --delimiter=ab: the delimiter is one character (\\t for a tab) (see man hiscat)"},
+      {{"-d", "."}, "hiscat: --delimiter=.: " + NumberDelimiter},
+      {{"-c1", "-d", "\""},
+       "hiscat: --delimiter=\": the delimiter is not the double quote, which quotes a field (see man hiscat)"},
+      {{"-c1", "-d", "\n"}, "hiscat: --delimiter=\n: the delimiter is not a line end (see man hiscat)"},
       {{"-d", ";", "f"}, "hiscat: --delimiter separates the columns of --columns, which is not given (see man hiscat)"},
-      {{"-d", "e"},
-       "hiscat: --delimiter=e: the delimiter is one character (\\t for a tab), not part of a number (see man hiscat)"},
-      {{"-d", "&"},
-       "hiscat: --delimiter=&: the delimiter is one character (\\t for a tab), not part of a number (see man hiscat)"},
+      {{"-d", "e"}, "hiscat: --delimiter=e: " + NumberDelimiter},
+      {{"-d", "&"}, "hiscat: --delimiter=&: " + NumberDelimiter},
+      {{"-d", "F"}, "hiscat: --delimiter=F: " + NumberDelimiter},
+      {{"-c", "32768"}, "hiscat: --columns=32768: a field number is at most 32767 (see man hiscat)"},
+      {{"-c", "2,99999999999999999999"},
+       "hiscat: --columns=2,99999999999999999999: a field number is at most 32767 (see man hiscat)"},
       {{"-n", "0"}, "hiscat: --rows=0: the rows are a number from 1 or all (see man hiscat)"},
       {{"-n", "-5"}, "hiscat: --rows=-5: the rows are a number from 1 or all (see man hiscat)"},
+      {{"-n", "99999999999999999999"},
+       "hiscat: --rows=99999999999999999999: the number of rows is too large (--rows=all reads every row) (see "
+       "man hiscat)"},
       {{"-w", "0", "-c", "2"}, "hiscat: --weights=0: the weights are a field N, counted from 1 (see man hiscat)"},
       {{"-c", "2", "-w", "1,2"}, "hiscat: --weights=1,2: the weights are a field N, counted from 1 (see man hiscat)"},
       {{"-w", "1", "f"}, "hiscat: --weights counts the rows of --columns, which is not given (see man hiscat)"},
@@ -149,6 +168,51 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrongInOneLine) {
     EXPECT_EQ(parsed.error->line, c.line);
     EXPECT_FALSE(parsed.commandLine);
   }
+}
+
+// The exponent of -x ^A is read as the exponent prompt reads a typed
+// answer: the same texts taken, as the same numbers, the same refused.
+TEST(CommandLine, ThePowersExponentIsReadAsTheTypedAnswer) {
+  for (const std::string exponent : {"", " ", "-", ".", "E5", "2", "-1", " 1 5", "&H1F", "1E3", "1%", "two", "2a",
+                                     "1,5", "1.2.3", "1E39", "&H1FFFF%", "1.5%", "--5"}) {
+    SCOPED_TRACE("^" + exponent);
+    std::optional<float> typed;
+    try {
+      typed = parseNumber(exponent, NumberRules::Keyboard);
+    } catch (const Failure&) {
+    }
+    const ParsedCommandLine parsed = parse({"-x", "^" + exponent, "f"});
+    ASSERT_EQ(parsed.commandLine.has_value(), typed.has_value());
+    if (!typed) continue;
+    ASSERT_TRUE(parsed.commandLine->xTransform);
+    EXPECT_EQ(parsed.commandLine->xTransform->kind, AxisTransform::Kind::Power);
+    EXPECT_EQ(parsed.commandLine->xTransform->exponent, *typed);
+  }
+}
+
+// A delimiter is refused exactly where the file rules can read it as part
+// of a number: where some short text holding it is one number whole.
+TEST(CommandLine, TheDelimiterIsNoCharacterANumberHolds) {
+  const auto partOfANumber = [](char c) {
+    const std::string one(1, c);
+    for (const std::string& text : {"1" + one + "1", one + "1", "1" + one, "&H" + one, "&" + one + "1"}) {
+      try {
+        if (parseNumber(text, NumberRules::Keyboard)) return true;
+      } catch (const Failure&) {
+        return true;  // read, and too large or of the wrong type
+      }
+    }
+    return false;
+  };
+  for (char c = '!'; c <= '~'; ++c) {
+    if (c == '"') continue;  // refused for the quotes of a field
+    SCOPED_TRACE(std::string(1, c));
+    const ParsedCommandLine parsed = parse({"-c", "1", "-d", std::string(1, c), "f"});
+    EXPECT_EQ(parsed.error.has_value(), partOfANumber(c));
+  }
+  // Blanks and tabs are passed over inside a number, and may separate.
+  EXPECT_EQ(accepted({"-c", "1", "-d", " ", "f"}).reading.delimiter, ' ');
+  EXPECT_EQ(accepted({"-c", "1", "-d", "\\t", "f"}).reading.delimiter, '\t');
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// Weights (-w): a table of values and their counts draws, screen for screen,
-// what the table with each row written out that many times draws.
+// Weights (-w): a table of values and their counts draws, screen for screen
+// (with its values shown or not), what the table with each row written out
+// that many times draws.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -25,13 +26,14 @@ struct Drawn {
 
 // Reads the text by columns and draws the plot with its panel, which does
 // not wait.
-Drawn draw(const std::string& text, PlotKind kind, const ReadOptions& options) {
+Drawn draw(const std::string& text, PlotKind kind, const ReadOptions& options, bool axes = false) {
   testing::VirtualTerminal terminal;
   Console console{terminal};
   RunState state;
   state.fileName = "data.txt";
   state.reading = options;
   state.panelWaits = false;
+  state.showAxes = axes;
   testing::MemoryFiles files;
   files.add("data.txt", text);
   loadData(state, kind, files);
@@ -77,6 +79,9 @@ TEST_P(Weights, DrawWhatTheRowsWrittenOutDraw) {
   const Drawn got = draw(weighted, c.kind, columns(2, pairs ? 3 : 0, 1));
   const Drawn want = draw(written, c.kind, columns(1, pairs ? 2 : 0, 0));
   EXPECT_EQ(got.screen, want.screen);
+  // With its values shown (--axes): the bins' counts are the counts'.
+  EXPECT_EQ(draw(weighted, c.kind, columns(2, pairs ? 3 : 0, 1), true).screen,
+            draw(written, c.kind, columns(1, pairs ? 2 : 0, 0), true).screen);
   EXPECT_EQ(countedRows(got.data), total);
   EXPECT_EQ(countedRows(want.data), total);
   EXPECT_EQ(got.notes.count, 0);

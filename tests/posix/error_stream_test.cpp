@@ -23,6 +23,9 @@ TEST(StreamSafeText, NoControlByteGoesOut) {
       {"the C1 CSI as UTF-8", "p\xc2\x9bq", "p?q", "p?q"},
       {"a byte that is no UTF-8", "p\x9bq\xff", "p?q?", "p?q?"},
       {"letters beyond ASCII", "z\xc3\xbcrich \xe2\x82\xac", "z\xc3\xbcrich \xe2\x82\xac", "z?rich ?"},
+      // They reorder the line in a terminal that does bidi; their neighbours stay.
+      {"the bidirectional controls", "a\u202ab\u202ec\u2066d\u2069e\u2029f\u206ag", "a?b?c?d?e\u2029f\u206ag",
+       "a?b?c?d?e?f?g"},
       {"the ellipsis", "\xe2\x80\xa6 and 2 more", "\xe2\x80\xa6 and 2 more", "... and 2 more"},
   };
   for (const Case& c : cases) {

@@ -50,10 +50,5 @@ TEST(PosixFileReason, EachRefusalSaysWhy) {
   ::rmdir(dir.c_str());
 }
 
-TEST(PosixFileReason, TheSystemNameIsTheNameAsGiven) {
-  EXPECT_EQ(PosixFileOpener(false).systemName("z\x81rich"), "z\x81rich");
-  EXPECT_EQ(PosixFileOpener(true).systemName("z\x81rich"), "z\xc3\xbcrich");
-}
-
 }  // namespace
 }  // namespace hiscat

@@ -29,21 +29,31 @@ static void PrintTo(const KeyEvent& event, std::ostream* os) {
 
 namespace {
 
-// The cursor colour set with the first bytes written, and put back first of
-// all; where nothing answered, by the terminal's own colour and shape. Each
-// OSC string ends with BEL, which every terminal swallows.
-constexpr std::string_view EnterBytes = "\x1b]12;rgb:ff/aa/00\a";
-constexpr std::string_view RestoreBytes = "\x1b]112\a\x1b(B\x1b[0m\x1b[0 q\x1b[?25h";
-// Asked of a terminal that is also the keyboard, before anything else is
-// written: the cursor's shape (DECRQSS), its colour, the device attributes.
-constexpr std::string_view Questions =
-    "\x1bP$q q\x1b\\\x1b]12;?\a\x1b]10;?\a\x1b]12;rgb:01/02/03\a\x1b]112\a\x1b]12;?\a\x1b[c";
+// Autowrap off with the first bytes written, and on again at the end, with
+// the default colours and, where nothing answered, the terminal's own
+// cursor shape. No colour is ever set.
+constexpr std::string_view EnterBytes = "\x1b[?7l";
+constexpr std::string_view RestoreBytes = "\x1b(B\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h";
+// Asked of the terminal before anything else is written: the cursor's shape
+// (DECRQSS), the device attributes.
+constexpr std::string_view Questions = "\x1bP$q q\x1b\\\x1b[c";
 
 // The repaint after the first frame of `screen`.
 std::string repaintOf(const Screen& screen, CursorShape cursor) {
   Renderer renderer(GlyphMode::Utf8);
   renderer.frame(screen, cursor);
   return renderer.repaint();
+}
+
+// The cursor put below the first frame of `screen`, before a stop, as the
+// master reads it: the line feed as CR LF (ONLCR, the output processing
+// raw mode keeps).
+std::string stepBelowOf(const Screen& screen) {
+  Renderer renderer(GlyphMode::Utf8);
+  renderer.frame(screen, CursorShape::Hidden);
+  std::string bytes = renderer.stepBelow();
+  if (bytes.ends_with('\n')) bytes.insert(bytes.size() - 1, 1, '\r');
+  return bytes;
 }
 
 bool sameModes(const termios& a, const termios& b) {
@@ -202,7 +212,8 @@ TEST_F(Pty, PresentWritesOnlyWhatChanged) {
 }
 
 // What the terminal answers is no key, and is what the end sets back: the
-// cursor's shape and colour exactly as they were.
+// cursor's shape exactly as it was. A colour told anyway is no key either,
+// and is not sent back.
 TEST_F(Pty, TheAnswersAreSetBackAtTheEndAndAreNoKeys) {
   PosixTerminal terminal(slave_, slave_, GlyphMode::Utf8);
   terminal.present(someScreen(), CursorShape::Underline);
@@ -214,22 +225,7 @@ TEST_F(Pty, TheAnswersAreSetBackAtTheEndAndAreNoKeys) {
   EXPECT_EQ(terminal.readKey(true), (KeyEvent{Key::Character, 'a'}));
   EXPECT_EQ(terminal.readKey(true), (KeyEvent{Key::Character, 'b'}));
   terminal.restore();
-  EXPECT_EQ(readAvailable(master_), "\x1b]12;rgb:1234/5678/9abc\a\x1b(B\x1b[0m\x1b[2 q\x1b[?25h");
-}
-
-// mlterm: no cursor colour told, the foreground told; the foreground is made
-// light as soon as the answers are in, and given back at the end.
-TEST_F(Pty, AForegroundAnswerWithoutACursorColourLightsTheCursor) {
-  PosixTerminal terminal(slave_, slave_, GlyphMode::Utf8);
-  terminal.present(someScreen(), CursorShape::Underline);
-  readUntil(master_, [](const std::string& t) { return t.ends_with("\x1b[?25h"); });
-  writeAll(master_,
-           "\x1b]10;rgb:0000/0000/0000\x1b\\\x1bP1$r2 q\x1b\\\x1b[?63;1c"
-           "k");
-  EXPECT_EQ(terminal.readKey(true), (KeyEvent{Key::Character, 'k'}));
-  EXPECT_EQ(readAvailable(master_), "\x1b]10;rgb:ff/aa/00\a" + repaintOf(someScreen(), CursorShape::Underline));
-  terminal.restore();
-  EXPECT_EQ(readAvailable(master_), "\x1b]10;rgb:0000/0000/0000\a\x1b]112\a\x1b(B\x1b[0m\x1b[2 q\x1b[?25h");
+  EXPECT_EQ(readAvailable(master_), "\x1b(B\x1b[0m\x1b[?7h\x1b[2 q\x1b[?25h");
 }
 
 // Answers that come only as the run ends are read then, not left to the
@@ -240,7 +236,7 @@ TEST_F(Pty, AnswersStillOnTheirWayAreReadBeforeTheEnd) {
   readUntil(master_, [](const std::string& t) { return t.ends_with("\x1b[3;7H"); });
   writeAll(master_, "\x1bP1$r4 q\x1b\\\x1b[?1;2c");
   terminal.restore();
-  EXPECT_EQ(readAvailable(master_), "\x1b]112\a\x1b(B\x1b[0m\x1b[4 q\x1b[?25h");
+  EXPECT_EQ(readAvailable(master_), "\x1b(B\x1b[0m\x1b[?7h\x1b[4 q\x1b[?25h");
   pollfd p{slave_, POLLIN, 0};
   EXPECT_EQ(::poll(&p, 1, 0), 0) << "nothing left for the shell";
 }
@@ -392,10 +388,11 @@ TEST_F(Pty, StopRestoresAndContinueTakesRawModeBackAndRepaints) {
   ASSERT_TRUE(WIFSTOPPED(status));
   EXPECT_TRUE(sameModes(modes(), cooked_));
   const std::string beforeStop = readAvailable(master_);
-  EXPECT_EQ(beforeStop, std::string(Questions) + std::string(EnterBytes) + full + std::string(RestoreBytes));
+  EXPECT_EQ(beforeStop,
+            std::string(Questions) + std::string(EnterBytes) + full + stepBelowOf(screen) + std::string(RestoreBytes));
 
-  // Running again, the cursor colour is set again with the repaint; the
-  // questions are not asked again.
+  // Running again, autowrap is off again with the repaint; the questions
+  // are not asked again.
   ::kill(child, SIGCONT);
   const std::string again = std::string(EnterBytes) + repaintOf(screen, CursorShape::Hidden);
   EXPECT_EQ(readUntil(master_, [&](const std::string& t) { return t.size() >= again.size(); }), again);
@@ -463,9 +460,9 @@ TEST_F(Pty, CtrlZStopsLikeTheStopSignal) {
   ASSERT_TRUE(WIFSTOPPED(status));
   EXPECT_TRUE(sameModes(modes(), cooked_));
   EXPECT_EQ(readAvailable(master_),
-            std::string(Questions) + std::string(EnterBytes) + full + std::string(RestoreBytes));
+            std::string(Questions) + std::string(EnterBytes) + full + stepBelowOf(screen) + std::string(RestoreBytes));
 
-  // The repaint sets the cursor colour again.
+  // The repaint turns autowrap off again.
   ::kill(child, SIGCONT);
   const std::string repainted = std::string(EnterBytes) + repaintOf(screen, CursorShape::Hidden);
   EXPECT_EQ(readUntil(master_, [&](const std::string& t) { return t.size() >= repainted.size(); }), repainted);

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "base/failure.hpp"
+#include "base/limits.hpp"
 #include "data/loader.hpp"
+#include "data/passes.hpp"
 #include "flow/run_report.hpp"
 #include "posix/standard_input.hpp"
 #include "support/memory_files.hpp"
@@ -89,8 +91,12 @@ void loadFromStandardInput(Read& read, const Case& c) {
     ::close(fds[1]);
   });
   MemoryFiles disk;
-  StandardInputOpener files(disk, fds[0], c.options.rowLimit);
+  StandardInputOpener files(disk, fds[0], c.options);
   load(read, c, files, "-");
+  // What a reading that ended early left in the pipe, so the writer ends.
+  char rest[4096];
+  while (::read(fds[0], rest, sizeof rest) > 0) {
+  }
   writer.join();
   ::close(fds[0]);
 }
@@ -247,6 +253,135 @@ INSTANTIATE_TEST_SUITE_P(
              {},
              {"hiscat: t: line 1501: not read, nor any line after it: only the first 1500 rows are read"},
              1}));
+
+std::string linesOf(const std::string& line, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += line + "\n";
+  return text;
+}
+
+// Where the ways of reading used to part, and notes that were lost, doubled
+// or counted under the wrong reason.
+INSTANTIATE_TEST_SUITE_P(
+    OneReader, TableReading,
+    ::testing::Values(
+        Case{"a line lacking the second field is counted under that field",
+             "1\n3,4,5\n5,6,7\n8,9,10,11,12\n8,9,11,11,13\n",
+             columns(3, 5),
+             {10, 11},
+             {12, 13},
+             {"hiscat: t: line 1: no field 3; 1 line left out", "hiscat: t: line 2: no field 5; 2 lines left out"}},
+        Case{"one field for both columns notes its text once",
+             "5kB\n7\n",
+             columns(1, 1),
+             {5, 7},
+             {5, 7},
+             {"hiscat: t: line 1: the text after the number in \"5kB\" was ignored"}},
+        Case{"the header test cuts the first line by the delimiter",
+             "a|1\nb|2\nc|3\n",
+             withDelimiter(columns(2), '|'),
+             {1, 2, 3}},
+        Case{"a header longer than a line may be is passed over",
+             std::string(40000, 'h') + "\n5\n7\n",
+             withHeader(columns(1)),
+             {5, 7}},
+        Case{"a header longer than a line may be is passed over in the stream",
+             std::string(40000, 'h') + "\n5\n7\n",
+             withHeader(ReadOptions{}),
+             {5, 7}},
+        Case{"by columns, rows behind a blank run longer than the look are noted",
+             "1\n2\n\n" + std::string(40000, ' ') + "\n3\n4\n",
+             columns(1),
+             {1, 2},
+             {},
+             {"hiscat: t: line 4: not read, nor any line after it: the blank line 3 ends the rows"}},
+        Case{"the notes come in the order of their lines",
+             "date\n1\n2 3\n4\n\n9\n",
+             ReadOptions{},
+             {0, 1, 2, 3},
+             {},
+             {"hiscat: t: line 1: \"date\" read as 0 (a header? -H leaves it out)",
+              "hiscat: t: line 3: 2 numbers, and a histogram reads one a row",
+              "hiscat: t: line 4: not read, nor any line after it: the numbers for the 4 rows were all read before it",
+              "hiscat: t: line 6: not read, nor any line after it: the blank line 5 ends the rows"}},
+        Case{"one pass by columns keeps no bytes for lines left out",
+             linesOf("x", 60000) + "1\n2\n3\n",
+             withRows(columns(1), 2),
+             {1, 2},
+             {},
+             {"hiscat: t: line 1: \"x\" holds no number and was left out (a header? -H says so)",
+              "hiscat: t: line 2: field 1, \"x\", holds no number; 59999 lines left out",
+              "hiscat: t: line 60003: not read, nor any line after it: only the first 2 rows are read"},
+             1}));
+
+// At the memory a run may use, the reading ends with a line that says how
+// many rows it read and what reads fewer, from a file and from a pipe.
+TEST(TableReadingFailures, RowsPastTheMemoryBudget) {
+  ReadOptions every = withRows(ReadOptions{}, ReadOptions::AllRows);
+  every.memoryBudget = std::size_t{1} << 20;
+  const std::string ones = linesOf("1", 270000);
+  const std::string line = "hiscat: t: 262,144 rows read fill the memory a run may use (1 MB); -n N reads fewer";
+  for (const ReadOptions& options : {every, [&] {
+                                       ReadOptions byColumns = every;
+                                       byColumns.xField = 1;
+                                       return byColumns;
+                                     }()}) {
+    SCOPED_TRACE(options.byColumns() ? "by columns" : "a stream");
+    const Case c{"", ones, options, {}};
+    MemoryFiles disk;
+    disk.add("t", ones);
+    Read fromFile;
+    load(fromFile, c, disk, "t");
+    Read fromPipe;
+    loadFromStandardInput(fromPipe, c);
+    for (const Read* read : {&fromFile, &fromPipe}) {
+      EXPECT_EQ(read->failure, FailureNumber::OutOfMemory);
+    }
+    // The words, with the failure's own detail.
+    RunState state;
+    state.reading = options;
+    state.fileName = "t";
+    try {
+      loadData(state, PlotKind::Histogram, disk);
+    } catch (const Failure& failure) {
+      EXPECT_EQ(failureLine(failure.number(), failure.detail(), state, PlotKind::Histogram, "t"), line);
+    }
+  }
+}
+
+// Every row asked for, more than a run can hold: the cap is named, not
+// memory that ran out.
+TEST(TableReadingFailures, TheRowCapSaysSo) {
+  const RowLimit limit = rowLimitOf(withRows(ReadOptions{}, ReadOptions::AllRows), PlotKind::Histogram);
+  EXPECT_EQ(limit.rows, MostRowsHeld);
+  ASSERT_EQ(limit.past, RowLimit::Past::RowCap);
+  RunState state;
+  state.fileName = "t";
+  try {
+    raiseRowsFill(limit, limit.past, limit.rows);
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failureLine(failure.number(), failure.detail(), state, PlotKind::Histogram, "t"),
+              "hiscat: t: more rows than the 2,147,483,646 a run can hold; -n N reads fewer");
+  }
+}
+
+// With -H, a file of the header alone holds no rows after it: said so, not
+// that the file is empty.
+TEST(TableReadingFailures, AHeaderAloneHoldsNoRows) {
+  for (const char* bytes : {"size\n", "size\n\n5\n"}) {
+    MemoryFiles files;
+    files.add("t", bytes);
+    RunState state;
+    state.fileName = "t";
+    state.reading = withHeader(ReadOptions{});
+    loadData(state, PlotKind::Histogram, files);
+    EXPECT_EQ(state.data.rowCount, 0);
+    state.step.stage = RunStep::Stage::Plotting;
+    EXPECT_EQ(failureLine(FailureNumber::Overflow, "", state, PlotKind::Histogram, "t"),
+              "hiscat: t: no rows to draw: the file holds nothing after its header, or the line after it is blank "
+              "(Overflow)");
+  }
+}
 
 // A run whose columns do not fit the plot kind picked at the menu ends as a
 // failure that says so, before the file is opened.

@@ -1,19 +1,33 @@
 #!/usr/bin/env bash
-# The Debian package: cpack builds it from the build tree, its control
-# fields, contents, copyright file and changelog are checked, lintian (when
-# installed) finds nothing, and the program unpacked from it shows its help
-# screen on a pseudo-terminal.
-# usage: deb_package.sh BUILD_DIR VERSION SCREEN_TOOL
+# The Debian package: cpack refuses to make it from a build that links the
+# C++ runtime statically (the test build does), and builds it from the
+# package's build (the C++ runtime shared, as Debian links every library it
+# ships) made here from the source; its control fields, contents, copyright
+# file and changelog are checked, lintian (when installed) finds nothing,
+# and the program unpacked from it shows its help screen on a
+# pseudo-terminal.
+# usage: deb_package.sh SOURCE_DIR BUILD_DIR VERSION SCREEN_TOOL
 set -euo pipefail
-build=$1 version=$2 screen=$3
-for tool in cpack dpkg-deb dpkg-shlibdeps; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing (Debian: dpkg-dev)"; exit 77; }
+source=$1 build=$2 version=$3 screen=$4
+for tool in cpack dpkg-deb dpkg-shlibdeps readelf; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing (Debian: dpkg-dev, binutils)"; exit 77; }
 done
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/hiscat-deb-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
-cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/log" 2>&1 || {
+if grep -q '^HISCAT_STATIC_RUNTIME:BOOL=ON$' "$build/CMakeCache.txt"; then
+  if cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/refused" >"$scratch/log" 2>&1; then
+    fail "cpack made a package from a build with the C++ runtime linked in"
+  fi
+  grep -q 'links the C++ runtime as a shared library' "$scratch/log" || { cat "$scratch/log"; fail "no reason given"; }
+fi
+
+package_build="$scratch/build"
+cmake -S "$source" -B "$package_build" -DHISCAT_STATIC_RUNTIME=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  >"$scratch/log" 2>&1 && cmake --build "$package_build" -j 2 >>"$scratch/log" 2>&1 || {
+  tail -n 40 "$scratch/log"; fail "the package's build failed"; }
+cpack -G DEB --config "$package_build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/log" 2>&1 || {
   cat "$scratch/log"; fail "cpack -G DEB failed"; }
 arch=$(dpkg --print-architecture)
 deb="$scratch/out/hiscat_${version}_${arch}.deb"
@@ -33,13 +47,12 @@ files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort | tr '\n' ' ')
 
 root="$scratch/root"
 dpkg -x "$deb" "$root"
-# The dependencies come from dpkg-shlibdeps: versioned, for the C runtime and
-# for the C++ runtime when the program links it as a shared library.
+# The C++ runtime is a shared library, and the dependencies come from
+# dpkg-shlibdeps: versioned, for the C and the C++ runtime.
+readelf -d "$root/usr/bin/hiscat" | grep -q 'NEEDED.*libstdc++' || fail "the packaged program has libstdc++ linked in"
 depends=$(field Depends)
 grep -Eq '(^|, )libc6 \(>= [0-9.]+\)' <<<"$depends" || fail "Depends lacks a versioned libc6: $depends"
-if readelf -d "$root/usr/bin/hiscat" | grep -q 'NEEDED.*libstdc++'; then
-  grep -Eq '(^|, )libstdc\+\+6 \(>= [0-9.]+\)' <<<"$depends" || fail "Depends lacks a versioned libstdc++6: $depends"
-fi
+grep -Eq '(^|, )libstdc\+\+6 \(>= [0-9.]+\)' <<<"$depends" || fail "Depends lacks a versioned libstdc++6: $depends"
 
 gzip -t "$root/usr/share/man/man1/hiscat.1.gz" || fail "the manual page is not gzipped"
 if command -v man >/dev/null; then

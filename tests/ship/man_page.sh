@@ -25,7 +25,9 @@ for section in NAME SYNOPSIS DESCRIPTION OPTIONS "INPUT FILE" "LINE EDITOR KEYS"
 done
 grep -qE '^ +hiscat +\[-p +kind\] +\[-x +T\] +\[-y +T\] +\[-c +N\[,M\]\] +\[-d +C\] +\[-H\] +\[-n +N\|all\]' <<<"$rendered" ||
   fail "the synopsis is not as documented"
-grep -qxF '       hiscat [/?|-h|--help]' <<<"$rendered" || fail "the help synopsis is not as documented"
+grep -qxF '       hiscat [/?|-h|-H]' <<<"$rendered" || fail "the help synopsis is not as documented"
+grep -qxF '       hiscat --help' <<<"$rendered" || fail "the usage synopsis is not as documented"
+grep -qE '^ +hiscat +--table +\[-x +T\]' <<<"$rendered" || fail "the table synopsis is not as documented"
 grep -q '^\.TH HISCAT 1 [^ ]* "hiscat '"$version"'"' "$page" || fail "the .TH line does not name version $version"
 # Every line fits an 80-column terminal.
 export LC_ALL=C.UTF-8

@@ -58,41 +58,30 @@ std::size_t leastMoveBytes(int fromRow, int fromColumn, int row, int column) {
   return std::min(absolute, verticalMove(fromRow, row) + horizontalMove(fromColumn, column));
 }
 
+namespace {
+
+// A cell as the terminal shows it: colours are the terminal's own.
+Cell at(const Screen& screen, int row, int column) { return shownCell(screen.cell(row, column)); }
+
+}  // namespace
+
+// Every cell is drawn in the terminal's default colours (see shownCell):
+// the pen is only whether it blinks.
 std::size_t LeastBytes::penBytes(const Cell& cell, const std::optional<Pen>& pen) const {
   const bool blink = cell.foreground >= 16;
-  if (!pen) return blink ? 12 : 10;  // ESC [ 0 ; 5 ; f f ; b b m: a reset first
-  const int fg = cell.foreground & 15;
-  const int bg = cell.background & 7;
-  const int shownFg = pen->foreground & 15;
-  const int shownBg = pen->background & 7;
-  const bool shownBlink = pen->foreground >= 16;
-  // Only what differs: two digits per colour, 5 or 25 for the blink.
-  std::size_t parameters = 0;
-  std::size_t digits = 0;
-  if (fg != shownFg) {
-    digits += 2;
-    ++parameters;
-  }
-  if (bg != shownBg) {
-    digits += 2;
-    ++parameters;
-  }
-  if (blink != shownBlink) {
-    digits += blink ? 1 : 2;
-    ++parameters;
-  }
-  if (parameters == 0) return 0;
-  return 3 + digits + (parameters - 1);  // ESC [ ... m with the separators
+  if (!pen) return blink ? 6 : 4;  // ESC [ 0 ; 5 m or ESC [ 0 m: a reset first
+  if (blink == pen->blink) return 0;
+  return blink ? 4 : 5;  // ESC [ 5 m, ESC [ 2 5 m
 }
 
 std::size_t LeastBytes::cellBytes(const Screen& wanted, int row, int from, int to, Wire& wire) const {
   std::size_t bytes = 0;
   for (int column = from; column <= to; ++column) {
-    const Cell& cell = wanted.cell(row, column);
-    if (!cell.known || (shown_ && shown_->cell(row, column) == cell)) continue;
+    const Cell cell = at(wanted, row, column);
+    if (!cell.known || (shown_ && at(*shown_, row, column) == cell)) continue;
     if (row != wire.row || column != wire.column) bytes += leastMoveBytes(wire.row, wire.column, row, column);
     bytes += penBytes(cell, wire.pen);
-    wire.pen = Pen{cell.foreground, cell.background};
+    wire.pen = Pen{cell.foreground >= 16};
     if (mode_ == GlyphMode::Utf8) {
       bytes += cp437ToUtf8(cell.code).size();
     } else {
@@ -110,9 +99,9 @@ std::size_t LeastBytes::cellBytes(const Screen& wanted, int row, int from, int t
 std::size_t LeastBytes::eraseBytes(const Screen& wanted, int row, int column, Wire& wire) const {
   std::size_t bytes = 0;
   if (row != wire.row || column != wire.column) bytes += leastMoveBytes(wire.row, wire.column, row, column);
-  const Cell& cell = wanted.cell(row, column);
+  const Cell cell = at(wanted, row, column);
   bytes += penBytes(cell, wire.pen);
-  wire.pen = Pen{cell.foreground, cell.background};
+  wire.pen = Pen{cell.foreground >= 16};
   const int count = Screen::Columns + 1 - column;
   bytes += count == 1 ? 3 : 3 + digits(count);  // ESC [ n X
   wire.row = row;
@@ -123,11 +112,11 @@ std::size_t LeastBytes::eraseBytes(const Screen& wanted, int row, int column, Wi
 // The first changed cell of the row's blank rest (known blanks in the pen of
 // column 80, not blinking); past column 80 when there is none.
 int LeastBytes::firstErasable(const Screen& wanted, int row) const {
-  const Cell& last = wanted.cell(row, Screen::Columns);
+  const Cell last = at(wanted, row, Screen::Columns);
   if (!last.known || last.code != ' ' || last.foreground >= 16) return Screen::Columns + 1;
   int column = Screen::Columns;
-  while (column > 1 && wanted.cell(row, column - 1) == last) --column;
-  while (column <= Screen::Columns && shown_ && shown_->cell(row, column) == last) ++column;
+  while (column > 1 && at(wanted, row, column - 1) == last) --column;
+  while (column <= Screen::Columns && shown_ && at(*shown_, row, column) == last) ++column;
   return column;
 }
 
@@ -135,8 +124,8 @@ std::size_t LeastBytes::frame(const Screen& wanted, CursorShape cursor) {
   std::size_t bytes = 0;
   for (int row = 1; row <= Screen::Rows; ++row) {
     for (int column = 1; column <= Screen::Columns; ++column) {
-      const Cell& cell = wanted.cell(row, column);
-      if (cell.known && !(shown_ && shown_->cell(row, column) == cell)) ++cells_;
+      const Cell cell = at(wanted, row, column);
+      if (cell.known && !(shown_ && at(*shown_, row, column) == cell)) ++cells_;
     }
     Wire written = wire_;
     const std::size_t writing = cellBytes(wanted, row, 1, Screen::Columns, written);

@@ -2,7 +2,7 @@
 // The fewest bytes a sequence of frames needs on the wire, to judge the
 // renderer by. Independent of the renderer's own choices: every changed cell
 // once with its glyph, the shortest cursor move between runs of changed
-// cells, a colour change only where the pen must change, and the cursor's
+// cells, the pen (blinking or not) only where it must change, and the cursor's
 // place, shape and visibility only where they change. Cells left unchanged
 // between two runs are never counted as rewritten. A row whose rest is blank
 // in one pen (not blinking) from a changed cell on may instead have that
@@ -38,8 +38,7 @@ class LeastBytes {
 
  private:
   struct Pen {
-    int foreground;
-    int background;
+    bool blink;
   };
   // What the cells of a frame change on the terminal besides the cells.
   struct Wire {

@@ -150,13 +150,6 @@ TEST(RenderBytes, ShortMovesAndRefilledGapsDrawTheModel) {
   }
 }
 
-// The terminal's colour index of a DOS colour (black, blue, green, cyan,
-// red, magenta, brown, grey, then the bright ones).
-int terminalColour(int dosColour) {
-  constexpr int order[] = {0, 4, 2, 6, 1, 5, 3, 7};
-  return (dosColour & 8) + order[dosColour & 7];
-}
-
 // Where a terminal shows the model's cursor: past the end of a full row, at
 // the start of the next one.
 std::pair<int, int> shownCursor(const Screen& screen) {
@@ -174,11 +167,8 @@ void expectEmulatorShows(const Emulator& emulator, const Screen& screen, CursorS
       const VTermScreenCell shown = emulator.cell(row, column);
       ASSERT_EQ(emulator.glyph(row, column), expectedGlyph(cell.code, mode))
           << what << ", row " << row << ", column " << column;
-      ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&shown.fg) && VTERM_COLOR_IS_INDEXED(&shown.bg))
-          << what << ", row " << row << ", column " << column;
-      ASSERT_EQ(shown.fg.indexed.idx, terminalColour(cell.foreground & 15))
-          << what << ", row " << row << ", column " << column;
-      ASSERT_EQ(shown.bg.indexed.idx, terminalColour(cell.background & 7))
+      // The model's colours are the terminal's own, whatever they are.
+      ASSERT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&shown.fg) && VTERM_COLOR_IS_DEFAULT_BG(&shown.bg))
           << what << ", row " << row << ", column " << column;
       ASSERT_EQ(shown.attrs.blink != 0, cell.foreground >= 16) << what << ", row " << row << ", column " << column;
     }
@@ -322,12 +312,9 @@ TEST(RenderBytes, WhatTypicalEditsCost) {
       {"Home and a character", typedPrompt(), CursorShape::Underline, overtyped, CursorShape::Underline, "\x1b[3DX"},
       {"a typed character in column 80", atEdge, CursorShape::Underline, pastEdge, CursorShape::Underline,
        "\x1b[?25le\x1b[17H\x1b[?25h"},
-      // Two rows of 19 cells again: the first in the pen the last frame left,
-      // its blanks erased with the rest of the row, the second with the
-      // highlight's; the hidden cursor still goes to its place, where the
-      // shell will carry on after the program.
-      {"a menu redraw", menuScreen(1), CursorShape::Hidden, menuScreen(2), CursorShape::Hidden,
-       "\x1b[10;30H 1  Histogram\x1b[38X\x1b[11;30H\x1b[0;30;47m 2  Scatter plot   \x1b[B"},
+      // A highlight that moves changes only the model's colours, which the
+      // terminal shows as its own: nothing to send.
+      {"a menu redraw", menuScreen(1), CursorShape::Hidden, menuScreen(2), CursorShape::Hidden, ""},
   };
   for (const Case& c : cases) {
     Renderer renderer(GlyphMode::Utf8);
@@ -367,9 +354,9 @@ TEST(LeastBytes, AFullScreenAndThenOneCharacter) {
   LeastBytes least(GlyphMode::Utf8);
   Screen screen;
   screen.clearScreen();
-  // Into (1,1), the pen once, each row erased (ESC [ 8 0 X) and a line feed
+  // Into (1,1), the default pen once (ESC [ 0 m), each row erased (ESC [ 8 0 X) and a line feed
   // to the next, the cursor hidden.
-  EXPECT_EQ(least.frame(screen, CursorShape::Hidden), 3u + 10 + 24 * 5 + 23 + 6);
+  EXPECT_EQ(least.frame(screen, CursorShape::Hidden), 3u + 4 + 24 * 5 + 23 + 6);
   EXPECT_EQ(least.frame(screen, CursorShape::Hidden), 0u);
   screen.moveTo(10, 10);
   screen.writeChar(205);                                        // three bytes in UTF-8

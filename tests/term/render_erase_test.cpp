@@ -1,7 +1,7 @@
 // A blank rest of a row is erased (ESC [ n X) instead of written: from the
 // first changed cell to column 80, unchanged blanks included, and only
 // there. A wider terminal keeps what lies right of column 80 and below row
-// 25, and the erased cells take the pen's colours.
+// 25, and the erased cells take the terminal's default colours.
 #include <gtest/gtest.h>
 #include <vterm.h>
 
@@ -44,22 +44,22 @@ TEST(RenderErase, TheBlankRestOfARowIsErasedFromItsFirstChangedCell) {
       // Not a blank rest: a character further on, so the blanks are written.
       {"a blank before text", [](Screen& s) { write(s, 3, 1, "ab cd"); }, [](Screen& s) { write(s, 3, 1, "a  cd"); },
        "\x1b[3;2H \x1b[1H"},
-      // Blanks in another pen before the rest: written, then the rest erased.
-      {"two pens", [](Screen& s) { write(s, 4, 70, "abc"); },
+      // Blanks in another of the model's colours look the same: erased with the rest.
+      {"two colours", [](Screen& s) { write(s, 4, 70, "abc"); },
        [](Screen& s) {
          s.setColors(7, 1);
          write(s, 4, 70, "  ");
          s.setColors(7, 0);
          write(s, 4, 72, " ");
        },
-       "\x1b[4;70H\x1b[0;37;44m  \x1b[0;37;40m\x1b[9X\x1b[1H"},
+       "\x1b[4;70H\x1b[11X\x1b[1H"},
       // Blinking blanks keep their blink only when written.
       {"blinking blanks", [](Screen& s) { write(s, 6, 78, "abc"); },
        [](Screen& s) {
          s.setColors(23, 0);
          write(s, 6, 78, "   ");
        },
-       "\x1b[6;78H\x1b[0;5;37;40m   \x1b[1H"},
+       "\x1b[6;78H\x1b[0;5m   \x1b[1H"},
       // Row 25 is never cleared: cells never written keep what the terminal
       // showed, so a blank written there is written alone.
       {"row 25", [](Screen& s) { write(s, 25, 5, "x"); }, [](Screen& s) { write(s, 25, 5, " "); },
@@ -90,11 +90,12 @@ class WideEmulator : public VtermEmulator {
   }
 };
 
-// A plot in colours, then a closing screen of a few lines on blue, then an
-// edit of it: the first frame blanks the whole window, every later one
-// leaves the cells outside 80 x 25 alone (an erase stops at column 80), and
-// each shows every known cell in its colours.
-TEST(RenderErase, ErasesStayInsideTheScreenAndTakeThePensColours) {
+// A plot in the model's colours, then a closing screen of a few lines on
+// blue, then an edit of it: the first frame blanks the whole window, every
+// later one leaves the cells outside 80 x 25 alone (an erase stops at
+// column 80), and each shows every known cell in the terminal's default
+// colours, whatever pen the terminal had before.
+TEST(RenderErase, ErasesStayInsideTheScreenInTheDefaultColours) {
   Screen plot = cleared();
   for (int row = 2; row <= 22; ++row) {
     plot.setColors(row % 2 == 0 ? 14 : 10, 0);
@@ -112,9 +113,9 @@ TEST(RenderErase, ErasesStayInsideTheScreenAndTakeThePensColours) {
   edited.setColors(15, 1);
   write(edited, 10, 20, std::string(61, ' '));
 
-  constexpr int order[] = {0, 4, 2, 6, 1, 5, 3, 7};  // DOS colour to the terminal's
   for (const GlyphMode mode : {GlyphMode::Utf8, GlyphMode::DecGraphics}) {
     WideEmulator emulator;
+    emulator.play("\x1b[37;44m");
     Renderer renderer(mode);
     for (const Screen* screen : {&plot, &closing, &edited}) {
       // Outside 80 x 25 filled again: what the frame leaves there shows.
@@ -145,8 +146,8 @@ TEST(RenderErase, ErasesStayInsideTheScreenAndTakeThePensColours) {
           if (cell.code == ' ') {
             ASSERT_EQ(emulator.glyph(row, column), U' ') << "row " << row << ", column " << column;
           }
-          ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&shown.bg));
-          ASSERT_EQ(shown.bg.indexed.idx, order[cell.background & 7]) << "row " << row << ", column " << column;
+          ASSERT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&shown.fg)) << "row " << row << ", column " << column;
+          ASSERT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&shown.bg)) << "row " << row << ", column " << column;
         }
       }
     }

@@ -199,42 +199,44 @@ TEST(Render, CursorMovesOnlyWhenTheNextCellIsNotAdjacent) {
   const std::string bytes = fullPaint(screen, CursorShape::Hidden, GlyphMode::Utf8);
   EXPECT_EQ(count(bytes, CursorMove), 24 + 1);
   EXPECT_EQ(count(bytes, Erase), 24);
-  EXPECT_EQ(count(bytes, Colours), 1 + 1);  // the default pen for the window's clear, then grey
+  EXPECT_EQ(count(bytes, Colours), 1);  // the default colours for the window's clear, and for every cell
 }
 
-TEST(Render, ColoursAsTerminalColours) {
+// Whatever the model's colours, a cell is drawn in the terminal's default
+// colours (the user's theme): no SGR colour parameter is ever sent, only
+// the blink.
+TEST(Render, EveryColourIsTheTerminalsDefault) {
   struct Case {
     int foreground, background;
-    std::string_view sgr;
-    int vtermForeground, vtermBackground;
     bool blink;
   };
   const Case cases[] = {
-      {7, 0, "\x1b[0;37;40m", 7, 0, false},   {1, 0, "\x1b[0;34;40m", 4, 0, false},
-      {4, 0, "\x1b[0;31;40m", 1, 0, false},   {6, 0, "\x1b[0;33;40m", 3, 0, false},
-      {3, 5, "\x1b[0;36;45m", 6, 5, false},   {9, 0, "\x1b[0;94;40m", 12, 0, false},
-      {15, 7, "\x1b[0;97;47m", 15, 7, false}, {8, 1, "\x1b[0;90;44m", 8, 4, false},
-      {20, 0, "\x1b[0;5;31;40m", 1, 0, true}, {31, 2, "\x1b[0;5;97;42m", 15, 2, true},
-      {7, 12, "\x1b[0;37;41m", 7, 1, false},  // background 12 shows as 4
+      {7, 0, false}, {1, 0, false},  {4, 0, false}, {3, 5, false}, {9, 0, false}, {15, 7, false},
+      {8, 1, false}, {7, 12, false}, {20, 0, true}, {31, 2, true}, {23, 0, true},
   };
   for (const Case& c : cases) {
     Screen screen;
     screen.setColors(c.foreground, c.background);
     screen.clearScreen();
+    screen.writeText("ab");
     const std::string bytes = fullPaint(screen, CursorShape::Hidden, GlyphMode::Utf8);
-    EXPECT_NE(bytes.find(c.sgr), std::string::npos) << c.foreground << " on " << c.background;
+    EXPECT_EQ(count(bytes, Colours), c.blink ? 2 : 1) << c.foreground << " on " << c.background;
+    EXPECT_NE(bytes.find(c.blink ? "\x1b[0;5mab" : "\x1b[0m\x1b[2J"), std::string::npos);
     Emulator emulator;
+    emulator.play("\x1b[31;42m");  // a pen left by whatever ran before
     emulator.play(bytes);
-    const VTermScreenCell cell = emulator.cell(12, 40);
-    ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&cell.fg));
-    ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&cell.bg));
-    EXPECT_EQ(cell.fg.indexed.idx, c.vtermForeground) << c.foreground << " on " << c.background;
-    EXPECT_EQ(cell.bg.indexed.idx, c.vtermBackground) << c.foreground << " on " << c.background;
-    EXPECT_EQ(cell.attrs.blink, c.blink ? 1u : 0u);
+    for (const auto& [row, column] : {std::pair{1, 1}, std::pair{12, 40}}) {
+      const VTermScreenCell cell = emulator.cell(row, column);
+      EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&cell.fg)) << c.foreground << " on " << c.background;
+      EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&cell.bg)) << c.foreground << " on " << c.background;
+      EXPECT_EQ(cell.attrs.blink, c.blink ? 1u : 0u);
+    }
   }
 }
 
-TEST(Render, ColoursChangeOnlyWhereTheyDiffer) {
+// Cells that differ in the model's colours alone look alike on the
+// terminal and are not sent again; the blink is.
+TEST(Render, OnlyTheBlinkChangesThePen) {
   Screen screen;
   screen.clearScreen();
   screen.moveTo(5, 1);
@@ -243,10 +245,23 @@ TEST(Render, ColoursChangeOnlyWhereTheyDiffer) {
   screen.setColors(7, 0);
   screen.writeText("cd");
   const std::string bytes = fullPaint(screen, CursorShape::Hidden, GlyphMode::Utf8);
-  // The default pen for the window's clear, grey for rows 1 to 4, yellow
-  // for "ab", grey again from "cd" on.
-  EXPECT_EQ(count(bytes, Colours), 1 + 3);
-  EXPECT_NE(bytes.find("\x1b[0;93;44mab\x1b[0;37;40mcd"), std::string::npos);
+  EXPECT_EQ(count(bytes, Colours), 1);
+  EXPECT_NE(bytes.find("abcd"), std::string::npos);
+
+  Renderer renderer(GlyphMode::Utf8);
+  renderer.frame(screen, CursorShape::Hidden);
+  Screen recoloured = screen;
+  recoloured.setColors(2, 4);
+  recoloured.moveTo(5, 1);
+  recoloured.writeText("ab");
+  recoloured.moveTo(5, 5);
+  EXPECT_EQ(renderer.frame(recoloured, CursorShape::Hidden), "");
+  Screen blinking = recoloured;
+  blinking.setColors(23, 0);
+  blinking.moveTo(5, 1);
+  blinking.writeText("ab");
+  blinking.moveTo(5, 5);
+  EXPECT_EQ(renderer.frame(blinking, CursorShape::Hidden), "\x1b[5H\x1b[0;5mab\x1b[2C");
 }
 
 TEST(Render, CursorShapesAndVisibility) {
@@ -350,9 +365,9 @@ TEST(Renderer, SendsNothingWhenTheTerminalIsUpToDate) {
   Screen changed = screen;
   changed.writeText("x");
   EXPECT_EQ(renderer.frame(changed, CursorShape::Underline), "x");
-  changed.setColors(14, 1);
+  changed.setColors(23, 0);
   changed.writeText("y");
-  EXPECT_EQ(renderer.frame(changed, CursorShape::Underline), "\x1b[0;93;44my");
+  EXPECT_EQ(renderer.frame(changed, CursorShape::Underline), "\x1b[0;5my");
   changed.writeText("z");
   EXPECT_EQ(renderer.frame(changed, CursorShape::Underline), "z");  // the pen is still in force
   EXPECT_EQ(renderer.frame(changed, CursorShape::Hidden), "\x1b[?25l");
@@ -442,6 +457,36 @@ TEST(Render, ScrolledWindowLeavesRow25Alone) {
   expectShows(emulator, scrolled, '#');
   EXPECT_EQ(emulator.glyph(1, 5), U'3');
   EXPECT_EQ(emulator.glyph(25, 1), U'b');
+}
+
+}  // namespace
+}  // namespace hiscat
+
+namespace hiscat {
+namespace {
+
+// Below the picture for whoever writes next: a line feed from the lowest
+// row drawn, which scrolls the window when that row is its last; the top
+// of an empty screen; nothing before the first frame.
+TEST(Renderer, StepBelowTheLowestRowDrawn) {
+  Renderer renderer(GlyphMode::Utf8);
+  EXPECT_EQ(renderer.stepBelow(), "");
+  Screen screen;
+  screen.clearScreen();
+  renderer.frame(screen, CursorShape::Hidden);
+  EXPECT_EQ(renderer.stepBelow(), "\x1b[H");
+  screen.moveTo(20, 5);
+  screen.writeText("x");
+  screen.moveTo(3, 1);
+  screen.writeText("  ");  // blanks draw nothing
+  const std::string frame = renderer.frame(screen, CursorShape::Underline);
+  EXPECT_NE(frame, "");
+  EXPECT_EQ(renderer.stepBelow(), "\x1b[20H\n");
+  EXPECT_EQ(lastDrawnRow(screen), 20);
+  screen.moveTo(25, 80);
+  screen.writeChar('z');
+  renderer.frame(screen, CursorShape::Hidden);
+  EXPECT_EQ(renderer.stepBelow(), "\x1b[25H\n");
 }
 
 }  // namespace

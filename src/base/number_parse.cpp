@@ -1,211 +1,18 @@
-#include "base/number_text.hpp"
+#include "base/number_parse.hpp"
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
-#include <stdexcept>
+#include <optional>
+#include <string_view>
 #include <system_error>
 
 #include "base/failure.hpp"
 
 namespace hiscat {
-
-namespace {
-
-// ---- Writing numbers --------------------------------------------------------
-
-// A nonzero magnitude as decimal digits: d.ddd... x 10^decade, `count`
-// significant digits, at least one.
-struct DecimalDigits {
-  std::array<char, 17> digits{};
-  int count = 0;
-  int decade = 0;
-};
-
-// A nonnegative integer of up to 416 bits, enough for any single's
-// significand times 5^149, in 32-bit limbs, the lowest first.
-class WideInteger {
- public:
-  explicit WideInteger(std::uint32_t value) : limbs_{value}, used_(1) {}
-  void multiply(std::uint32_t factor) {
-    std::uint64_t carry = 0;
-    for (std::size_t i = 0; i < used_; ++i) {
-      const std::uint64_t product = std::uint64_t{limbs_[i]} * factor + carry;
-      limbs_[i] = static_cast<std::uint32_t>(product);
-      carry = product >> 32;
-    }
-    if (carry != 0) limbs_[used_++] = static_cast<std::uint32_t>(carry);
-  }
-  bool isZero() const { return used_ == 1 && limbs_[0] == 0; }
-  // Divides in place and gives the remainder.
-  std::uint32_t divide(std::uint32_t divisor) {
-    std::uint64_t remainder = 0;
-    for (std::size_t i = used_; i-- > 0;) {
-      const std::uint64_t part = (remainder << 32) | limbs_[i];
-      limbs_[i] = static_cast<std::uint32_t>(part / divisor);
-      remainder = part % divisor;
-    }
-    while (used_ > 1 && limbs_[used_ - 1] == 0) --used_;
-    return static_cast<std::uint32_t>(remainder);
-  }
-
- private:
-  std::array<std::uint32_t, 13> limbs_;
-  std::size_t used_;
-};
-
-// The first 17 significant digits of the exact decimal expansion of a
-// finite, nonzero magnitude, the rest cut off. The magnitude is
-// significand x 2^e: for e >= 0 an integer, for e < 0 the integer
-// significand x 5^-e shifted by -e decades.
-DecimalDigits exactDigits(float magnitude) {
-  const auto bits = std::bit_cast<std::uint32_t>(magnitude);
-  const std::uint32_t biased = (bits >> 23) & 0xFF;
-  const std::uint32_t fraction = bits & 0x7FFFFF;
-  const std::uint32_t significand = biased == 0 ? fraction : fraction | 0x800000;
-  int binaryExponent = (biased == 0 ? 1 : static_cast<int>(biased)) - 150;
-  WideInteger whole(significand);
-  int decimalShift = 0;
-  if (binaryExponent >= 0) {
-    for (; binaryExponent >= 31; binaryExponent -= 31) whole.multiply(std::uint32_t{1} << 31);
-    whole.multiply(std::uint32_t{1} << binaryExponent);
-  } else {
-    constexpr std::uint32_t FiveToThe13 = 1220703125;
-    decimalShift = binaryExponent;
-    int fives = -binaryExponent;
-    for (; fives >= 13; fives -= 13) whole.multiply(FiveToThe13);
-    for (; fives > 0; --fives) whole.multiply(5);
-  }
-  // The digits, nine at a time from the lowest: at most 112 of them.
-  constexpr std::uint32_t Billion = 1000000000;
-  std::array<char, 117> text{};
-  std::size_t first = text.size();
-  while (!whole.isZero()) {
-    std::uint32_t chunk = whole.divide(Billion);
-    for (int k = 0; k < 9; ++k, chunk /= 10) text[--first] = static_cast<char>('0' + chunk % 10);
-  }
-  while (text[first] == '0') ++first;
-  const auto length = static_cast<int>(text.size() - first);
-  DecimalDigits number;
-  number.digits.fill('0');
-  std::copy_n(text.data() + first, std::min<std::size_t>(number.digits.size(), text.size() - first),
-              number.digits.data());
-  number.count = static_cast<int>(number.digits.size());
-  number.decade = length - 1 + decimalShift;
-  return number;
-}
-
-// Keeps at most `kept` significant digits, halves up as the first digit
-// dropped alone decides, and drops trailing zeros. A carry out of the first
-// digit leaves a single 1 one decade higher.
-void roundTo(DecimalDigits& number, int kept) {
-  char* digits = number.digits.data();
-  if (number.count > kept) {
-    const bool up = digits[kept] >= '5';
-    number.count = kept;
-    if (up) {
-      int i = kept - 1;
-      for (; i >= 0 && digits[i] == '9'; --i) digits[i] = '0';
-      if (i >= 0) {
-        ++digits[i];
-      } else {
-        digits[0] = '1';
-        number.count = 1;
-        ++number.decade;
-      }
-    }
-  }
-  while (number.count > 1 && digits[number.count - 1] == '0') --number.count;
-}
-
-// The digits a single shows: 16 significant digits by the exact 17th, then
-// 7 by the 8th of those 16 alone (two roundings, as the screen has them).
-DecimalDigits shownDigits(float magnitude) {
-  DecimalDigits number = exactDigits(magnitude);
-  roundTo(number, 16);
-  roundTo(number, 7);
-  return number;
-}
-
-void appendDigits(std::string& text, const DecimalDigits& number, int from, int to) {
-  text.append(number.digits.data() + from, static_cast<std::size_t>(to - from));
-}
-
-// "1500", "2.5", ".000125": the point where it falls, zeros up to it.
-void appendFixed(std::string& text, const DecimalDigits& number) {
-  const int beforePoint = number.decade + 1;
-  if (beforePoint <= 0) {
-    text += '.';
-    text.append(static_cast<std::size_t>(-beforePoint), '0');
-    appendDigits(text, number, 0, number.count);
-  } else if (beforePoint < number.count) {
-    appendDigits(text, number, 0, beforePoint);
-    text += '.';
-    appendDigits(text, number, beforePoint, number.count);
-  } else {
-    appendDigits(text, number, 0, number.count);
-    text.append(static_cast<std::size_t>(beforePoint - number.count), '0');
-  }
-}
-
-// "1.234568E+07", "5E-08": one digit before the point, a two-digit decade.
-void appendExponent(std::string& text, const DecimalDigits& number) {
-  text += number.digits[0];
-  if (number.count > 1) {
-    text += '.';
-    appendDigits(text, number, 1, number.count);
-  }
-  text += 'E';
-  text += number.decade < 0 ? '-' : '+';
-  const int shown = number.decade < 0 ? -number.decade : number.decade;
-  text += static_cast<char>('0' + shown / 10);
-  text += static_cast<char>('0' + shown % 10);
-}
-
-}  // namespace
-
-std::string formatSingle(float value) {
-  std::string text;
-  text.reserve(14);
-  text += std::signbit(value) && value != 0 ? '-' : ' ';
-  if (value == 0) return text + "0 ";
-  // Never produced by the program's arithmetic, which fails instead.
-  if (std::isnan(value)) return " NAN ";
-  if (std::isinf(value)) return text + "INF ";
-
-  const DecimalDigits number = shownDigits(std::fabs(value));
-  // Fixed form while every digit lies within 7 places of the point.
-  const int lastPlace = number.decade - number.count + 1;
-  if (lastPlace >= -7 && number.decade < 7) {
-    appendFixed(text, number);
-  } else {
-    appendExponent(text, number);
-  }
-  text += ' ';
-  return text;
-}
-
-std::string formatSingleBare(float value) {
-  std::string text = formatSingle(value);
-  text.pop_back();  // the trailing blank
-  if (text.front() == ' ') text.erase(0, 1);
-  return text;
-}
-
-std::string formatInteger(std::int16_t value) {
-  std::string text(1, value < 0 ? '-' : ' ');
-  int magnitude = value < 0 ? -int{value} : int{value};
-  text += std::to_string(magnitude);
-  text += ' ';
-  return text;
-}
-
-// ---- Reading numbers --------------------------------------------------------
 
 namespace {
 
@@ -474,12 +281,11 @@ constexpr bool DoubleOperationsRoundOnce = FLT_EVAL_METHOD == 0;
   std::array<char, 2 * IntegerWidth + 1> normal{};
   char* out = std::to_chars(normal.data(), normal.data() + IntegerWidth, digits).ptr;
   *out++ = 'e';
-  out = std::to_chars(out, normal.data() + normal.size() - 1, exponent).ptr;
-  *out = '\0';
-  // strtod, not from_chars: the C++ library's floating from_chars brings the
-  // maths library in. Both round correctly; the program never sets
-  // LC_NUMERIC, so the point is '.'.
-  return std::strtod(normal.data(), nullptr);
+  out = std::to_chars(out, normal.data() + normal.size(), exponent).ptr;
+  // Correctly rounded, and in no locale's form.
+  double nearest = 0;
+  std::from_chars(normal.data(), out, nearest);
+  return nearest;
 }
 
 float decimalValue(const DecimalNumber& number) {

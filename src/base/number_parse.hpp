@@ -1,21 +1,10 @@
 #pragma once
-// How numbers become text and text becomes numbers.
+// How text becomes numbers: typed answers and data file fields.
 
-#include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
 
 namespace hiscat {
-
-// Sign position, at most 7 significant digits in fixed or exponent form, and
-// one trailing blank: " 1500 ", "-1.234568E+07 ".
-std::string formatSingle(float value);
-// The same without the sign position's blank and the trailing blank, for
-// running text: "1500", "-1.234568E+07".
-std::string formatSingleBare(float value);
-// Sign position, digits, one trailing blank: "-32768 ".
-std::string formatInteger(std::int16_t value);
 
 enum class NumberRules { Keyboard, File };
 
