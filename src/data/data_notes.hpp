@@ -22,6 +22,7 @@ struct DataNote {
     HeaderLeftOut,       // by columns, line 1 (text) holding no number at all was left out
     NoField,             // by columns: the first line lacking field detail; lines lines left out so
     FieldWithoutNumber,  // by columns: the first line whose field detail (text) holds no number; lines left out so
+    FieldWithoutCount,  // by columns: the first line whose weight field detail (text) holds no count; lines left out so
   };
   Kind kind;
   int line;

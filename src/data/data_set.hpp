@@ -44,6 +44,8 @@ template <typename T>
 class RowArray {
  public:
   RowArray() { grow(MaxRows); }
+  // An array a run may not use at all: count entries to start with.
+  explicit RowArray(int count) { grow(count); }
 
   T& operator[](int index) {
     check(index);
@@ -105,7 +107,15 @@ struct DataSet {
   Column yColumn;
   int rowCount = 0;
   std::int16_t overLimit = 0;  // 1 when the file held more rows than the run reads
+  // With weights (-w): each row's count at 1..rowCount, and their sum.
+  bool weighted = false;
+  RowArray<std::int64_t> weights{0};
+  std::int64_t weightTotal = 0;
 };
+
+// What the rows stand for, as the panel counts them: the sum of their
+// weights, or the rows themselves.
+inline std::int64_t countedRows(const DataSet& data) { return data.weighted ? data.weightTotal : data.rowCount; }
 
 // The column that holds the axis's values.
 inline Column& columnOf(DataSet& data, Axis axis) { return axis == Axis::X ? data.xColumn : data.yColumn; }

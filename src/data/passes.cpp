@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -171,6 +173,30 @@ float readField(Tokenizer& in, LineCount& fields, NoteRecorder& notes) {
   return value;
 }
 
+// The count in the row's field of weights; nullopt, and the line left out,
+// where there is none.
+std::optional<std::int64_t> countOf(const ColumnFields& fields, int field, int lineNumber, NoteRecorder& notes) {
+  const std::optional<std::string_view> text = fields.field(field);
+  if (!text) {
+    notes.lineLeftOut(DataNote::Kind::NoField, lineNumber, field);
+    return std::nullopt;
+  }
+  const std::optional<std::int64_t> count = parseCount(*text);
+  if (!count) notes.lineLeftOut(DataNote::Kind::FieldWithoutCount, lineNumber, field, *text);
+  return count;
+}
+
+// The row's count, kept and added to the sum, which must fit.
+void addWeight(DataSet& data, int row, std::int64_t weight) {
+  constexpr std::int64_t Most = std::numeric_limits<std::int64_t>::max();
+  if (weight > Most - data.weightTotal) {
+    raiseFailure(FailureNumber::Overflow, "the counts of --weights add up to more than " + withGroups(Most));
+  }
+  data.weights.grow(row);
+  data.weights[row] = weight;
+  data.weightTotal += weight;
+}
+
 }  // namespace
 
 void raiseRowsFill(const RowLimit& limit, RowLimit::Past past, int rows) {
@@ -199,7 +225,8 @@ bool lineHoldsNumber(std::string_view line, std::optional<char> delimiter) {
 }
 
 RowLimit rowLimitOf(const ReadOptions& options, PlotKind kind) {
-  const std::size_t rowBytes = sizeof(float) * static_cast<std::size_t>(plotKindInfo(kind).columnsPerRow);
+  const std::size_t rowBytes = sizeof(float) * static_cast<std::size_t>(plotKindInfo(kind).columnsPerRow) +
+                               (options.weighted() ? sizeof(std::int64_t) : 0);
   const std::size_t budgetRows = options.memoryBudget / rowBytes;
   RowLimit limit{MostRowsHeld, RowLimit::Past::RowCap, options.memoryBudget};
   if (options.rowLimit < static_cast<std::size_t>(MostRowsHeld)) {
@@ -284,6 +311,8 @@ void readColumns(Tokenizer& in, DataSet& data, std::string& lineText, PlotKind k
                  NoteRecorder& notes, const RowLimit& limit) {
   data.rowCount = 0;
   data.overLimit = 0;
+  data.weighted = options.weighted();
+  data.weightTotal = 0;
   const bool pairs = plotKindInfo(kind).columnsPerRow > 1;
   const int wanted[2] = {options.xField, pairs ? options.yField : 0};
   const int reads = pairs && options.yField != options.xField ? 2 : 1;
@@ -307,7 +336,14 @@ void readColumns(Tokenizer& in, DataSet& data, std::string& lineText, PlotKind k
       notes.add({DataNote::Kind::HeaderLeftOut, 1, 0, std::string(line.text)});
       continue;
     }
-    fields.cut(line.text, options.delimiter, std::max(wanted[0], wanted[1]));
+    fields.cut(line.text, options.delimiter, std::max({wanted[0], wanted[1], options.weightField}));
+    std::int64_t weight = 1;
+    if (options.weighted()) {
+      const std::optional<std::int64_t> count = countOf(fields, options.weightField, lineNumber, notes);
+      // A row of count 0 counts nothing: it is no row.
+      if (!count || *count == 0) continue;
+      weight = *count;
+    }
     float values[2] = {0.0f, 0.0f};
     NumberFindings found[2];
     bool keep = true;
@@ -339,6 +375,7 @@ void readColumns(Tokenizer& in, DataSet& data, std::string& lineText, PlotKind k
       data.yColumn.grow(row);
       data.yColumn[row] = reads == 2 ? values[1] : values[0];
     }
+    if (options.weighted()) addWeight(data, row, weight);
     for (int k = 0; k < reads; ++k) {
       if (found[k].textAfter) notes.fieldRead(lineNumber, found[k], *fields.field(wanted[k]));
     }

@@ -12,7 +12,7 @@ namespace hiscat {
 
 namespace {
 
-enum class OptionId { Plot, X, Y, Columns, Delimiter, Header, Rows, Help, Version, Usage, Axes, Table };
+enum class OptionId { Plot, X, Y, Columns, Delimiter, Header, Rows, Weights, Help, Version, Usage, Axes, Table };
 
 struct OptionInfo {
   OptionId id;
@@ -21,7 +21,7 @@ struct OptionInfo {
   bool takesValue;
 };
 
-constexpr std::array<OptionInfo, 12> Options{{
+constexpr std::array<OptionInfo, 13> Options{{
     {OptionId::Plot, 'p', "plot", true},
     {OptionId::X, 'x', "x", true},
     {OptionId::Y, 'y', "y", true},
@@ -29,6 +29,7 @@ constexpr std::array<OptionInfo, 12> Options{{
     {OptionId::Delimiter, 'd', "delimiter", true},
     {OptionId::Header, 'H', "header", false},
     {OptionId::Rows, 'n', "rows", true},
+    {OptionId::Weights, 'w', "weights", true},
     {OptionId::Help, 'h', "", false},
     {OptionId::Version, '\0', "version", false},
     {OptionId::Usage, '\0', "help", false},
@@ -164,6 +165,16 @@ class Parser {
           fail(written + ": the rows are a number from 1 or all");
         }
         return;
+      case OptionId::Weights: {
+        bool tooLarge = false;
+        if (const auto field = positiveNumber(value, MaxField, tooLarge)) {
+          line.reading.weightField = static_cast<int>(*field);
+        } else {
+          fail(written + (tooLarge ? ": a field number is at most " + std::to_string(MaxField)
+                                   : std::string(": the weights are a field N, counted from 1")));
+        }
+        return;
+      }
       case OptionId::Help: line.help = true; return;
       case OptionId::Version: line.version = true; return;
       case OptionId::Usage: line.usage = true; return;
@@ -328,6 +339,8 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv, NameEncodi
     parser.fail(line.columnsOptionText + ": a scatter plot reads two columns (--columns=N,M)");
   } else if (line.reading.delimiter && !line.reading.byColumns()) {
     parser.fail("--delimiter separates the columns of --columns, which is not given");
+  } else if (line.reading.weighted() && !line.reading.byColumns()) {
+    parser.fail("--weights counts the rows of --columns, which is not given");
   }
   if (parser.error) return {std::nullopt, parser.error};
 

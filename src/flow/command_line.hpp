@@ -26,7 +26,7 @@ struct CommandLine {
   std::optional<PlotKind> plotKind;
   std::optional<AxisTransform> xTransform;
   std::optional<AxisTransform> yTransform;
-  // -c, -d, -H, -n.
+  // -c, -d, -H, -n, -w.
   ReadOptions reading;
   // --help (the usage on standard output, where -h shows the help screen),
   // -a (the plot's values on its screen), --table (the bins as text).

@@ -14,6 +14,7 @@ std::string usageText() {
          "  -d, --delimiter=C    with -c, C alone separates the fields (\\t for a tab)\n"
          "  -H, --header         the first line is a header, not a row\n"
          "  -n, --rows=N|all     reads up to N rows instead of 1500, or every row\n"
+         "  -w, --weights=N      with -c, field N of each row is its count\n"
          "  -a, --axes           shows the plot's values: counts, edges, ticks, a title\n"
          "      --table          writes the histogram's bins as text: edges and count\n"
          "  -h, /?               shows the help screen (so does -H alone)\n"
