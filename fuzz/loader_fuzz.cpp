@@ -2,8 +2,9 @@
 // in a failure of the loader's own (Overflow, Type mismatch, String too long,
 // Input past end of file); how the source cuts the file into blocks makes no
 // difference, and the outcome is that of the file rules' oracle
-// (tests/support) over the whole file at once; a file reads as the same
-// file with CR-LF line ends. A one-column file reads the same by columns as in the stream,
+// (tests/support) over the whole file at once, and read in pieces on
+// threads (as a big file is) it reads as the passes read it; a file reads as
+// the same file with CR-LF line ends. A one-column file reads the same by columns as in the stream,
 // and every row (--rows=all) is the default's rows on 1500 rows. A file
 // that loads then goes through a transform and its plot, which may fail
 // only with a number of the table.
@@ -39,8 +40,10 @@ struct Outcome {
   std::optional<FailureNumber> failure;
 };
 
-Outcome load(const std::string& bytes, PlotKind kind, std::size_t blockSize, const hiscat::ReadOptions& options = {}) {
+Outcome load(const std::string& bytes, PlotKind kind, std::size_t blockSize, const hiscat::ReadOptions& options = {},
+             bool pieces = false) {
   hiscat::testing::MemoryFiles files(blockSize);
+  if (pieces) files.offerPieces(blockSize);
   files.add("F", bytes);
   Outcome outcome;
   outcome.state->fileName = "F";
@@ -232,6 +235,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               "blocks of a file's size change nothing");
     }
     require(whole.failure == cut.failure, "blocks do not change the failure");
+    {
+      // Read in pieces on threads as a big file is: what the passes read.
+      hiscat::ReadOptions big;
+      big.piecesFrom = 0;
+      big.pieceBytes = 1;
+      big.pieceThreads = 1 + static_cast<unsigned>(size % 7);
+      const Outcome pieces = load(bytes, kind, smallBlock, big, true);
+      require(pieces.failure == cut.failure, "pieces do not change the failure");
+      require(pieces.state->lineText == cut.state->lineText, "pieces do not change lineText");
+      require(sameNotes(pieces.state->dataNotes, cut.state->dataNotes), "pieces do not change the notes");
+      const hiscat::DataSet& p = pieces.state->data;
+      const hiscat::DataSet& c = cut.state->data;
+      require(p.rowCount == c.rowCount && p.overLimit == c.overLimit, "pieces do not change the row count");
+      if (!cut.failure) {
+        require(sameColumn(p.xColumn, c.xColumn, c.rowCount), "pieces do not change x");
+        if (kind == PlotKind::Scatter) require(sameColumn(p.yColumn, c.yColumn, c.rowCount), "pieces do not change y");
+      }
+    }
     require(whole.state->lineText == cut.state->lineText, "blocks do not change lineText");
     require(sameNotes(whole.state->dataNotes, cut.state->dataNotes), "blocks do not change the notes");
     const hiscat::DataSet& a = whole.state->data;

@@ -429,4 +429,22 @@ std::optional<float> parseScanned(std::string_view text, NumberRules rules, Numb
 
 }  // namespace
 
+std::optional<std::int64_t> parseCount(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return std::nullopt;
+  text = text.substr(first, text.find_last_not_of(" \t") + 1 - first);
+  const std::size_t point = text.find('.');
+  if (point != std::string_view::npos) {
+    if (text.find_first_not_of('0', point + 1) != std::string_view::npos) return std::nullopt;
+    text = text.substr(0, point);
+  }
+  if (text.empty() || text.size() > static_cast<std::size_t>(MaxCountDigits)) return std::nullopt;
+  std::int64_t count = 0;
+  for (const char digit : text) {
+    if (digit < '0' || digit > '9') return std::nullopt;
+    count = count * 10 + (digit - '0');
+  }
+  return count;
+}
+
 }  // namespace hiscat

@@ -29,4 +29,13 @@ float parseFileNumber(std::string_view text, NumberFindings* findings = nullptr)
 // there is no such number.
 const char* readPlainNumber(const char* at, const char* end, float& value);
 
+// The most digits of a count: a count is exact in any arithmetic the plots
+// do with it; a sum of counts is checked where they are added.
+constexpr int MaxCountDigits = 15;
+// A count, as a field of weights holds it: a whole number from 0 in at most
+// MaxCountDigits digits, with blanks and tabs around it, and a point with
+// only zeros after it allowed ("12.0", as a database's sum may write it).
+// nullopt for any other text: a sign, an exponent, a fraction, no digit.
+std::optional<std::int64_t> parseCount(std::string_view text);
+
 }  // namespace hiscat

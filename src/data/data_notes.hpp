@@ -22,11 +22,12 @@ struct DataNote {
     HeaderLeftOut,       // by columns, line 1 (text) holding no number at all was left out
     NoField,             // by columns: the first line lacking field detail; lines lines left out so
     FieldWithoutNumber,  // by columns: the first line whose field detail (text) holds no number; lines left out so
-    FieldNotTime,        // the first field of a time axis (text) that holds no time; lines rows left out so
-    QuoteNotClosed,      // by columns: the record whose quote the end of data left open
-    TextAfterQuote,      // by columns: the first record with text after a closing quote, dropped; lines so
-    RowsAtOrBelowZero,   // line 0: lines rows whose value of axis detail (0 x, 1 y) is 0 or below, left out for
-                         // the transform text given on the command line
+    FieldWithoutCount,  // by columns: the first line whose weight field detail (text) holds no count; lines left out so
+    FieldNotTime,       // the first field of a time axis (text) that holds no time; lines rows left out so
+    QuoteNotClosed,     // by columns: the record whose quote the end of data left open
+    TextAfterQuote,     // by columns: the first record with text after a closing quote, dropped; lines so
+    RowsAtOrBelowZero,  // line 0: lines rows whose value of axis detail (0 x, 1 y) is 0 or below, left out for
+                        // the transform text given on the command line
   };
   Kind kind;
   int line;

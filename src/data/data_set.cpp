@@ -28,10 +28,15 @@ int leaveOutRowsAtOrBelowZero(DataSet& data, Axis axis, bool pairs) {
   if (kept == 0 || kept == data.rowCount) return 0;
   kept = 0;
   for (int row = 1; row <= data.rowCount; ++row) {
-    if (!(column[row] > 0.0f)) continue;
+    if (!(column[row] > 0.0f)) {
+      // A row left out counts nothing, whatever its weight.
+      if (data.weighted) data.weightTotal -= data.weights[row];
+      continue;
+    }
     ++kept;
     data.xColumn[kept] = data.xColumn[row];
     if (pairs) data.yColumn[kept] = data.yColumn[row];
+    if (data.weighted) data.weights[kept] = data.weights[row];
   }
   const int leftOut = data.rowCount - kept;
   data.rowCount = kept;

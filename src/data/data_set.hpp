@@ -46,6 +46,8 @@ template <typename T>
 class RowArray {
  public:
   RowArray() { grow(MaxRows); }
+  // An array a run may not use at all: count entries to start with.
+  explicit RowArray(int count) { grow(count); }
 
   T& operator[](int index) {
     check(index);
@@ -119,11 +121,20 @@ struct DataSet {
   // By axisIndex: the values in the file differ, though all round to one
   // single. Looked into only where the column's range is 0.
   std::array<bool, 2> roundedAlike{};
+  // With weights (-w): each row's count at 1..rowCount, and their sum.
+  bool weighted = false;
+  RowArray<std::int64_t> weights{0};
+  std::int64_t weightTotal = 0;
 };
 
 inline const std::optional<TimeRange>& timeRangeOf(const DataSet& data, Axis axis) {
   return data.times[axisIndex(axis)];
 }
+
+// What the rows stand for, as the panel counts them: the sum of their
+// weights, or the rows themselves.
+inline std::int64_t countedRows(const DataSet& data) { return data.weighted ? data.weightTotal : data.rowCount; }
+
 // The column that holds the axis's values.
 inline Column& columnOf(DataSet& data, Axis axis) { return axis == Axis::X ? data.xColumn : data.yColumn; }
 inline const Column& columnOf(const DataSet& data, Axis axis) { return axis == Axis::X ? data.xColumn : data.yColumn; }
@@ -138,8 +149,8 @@ struct ValueRange {
 ValueRange scanRange(const Column& column, int count);
 
 // Leaves out the rows whose value on the axis is 0 or below, the rest kept
-// in order, x and y alike for a kind of two columns; a time axis's range
-// becomes that of the rows kept. Returns how many were left out; leaves
+// in order, x and y alike for a kind of two columns, and their weights; a
+// time axis's range becomes that of the rows kept. Returns how many were left out; leaves
 // every row where none is above 0.
 int leaveOutRowsAtOrBelowZero(DataSet& data, Axis axis, bool pairs);
 

@@ -9,6 +9,7 @@
 #include "data/exact_values.hpp"
 #include "data/note_recorder.hpp"
 #include "data/passes.hpp"
+#include "data/piece_reading.hpp"
 #include "data/tokenizer.hpp"
 
 namespace hiscat {
@@ -47,6 +48,14 @@ void withinMemory(const DataSet& data, const RowLimit& limit, Pass pass) {
 // The passes, each with the file open only while it reads.
 void readPasses(RunState& state, PlotKind kind, FileOpener& files, NoteRecorder& notes, const RowLimit& limit) {
   const ReadOptions& options = state.reading;
+  // A big file of plain rows on every core; anything else (times too) by
+  // the passes.
+  const bool timed = options.timeAxes[0] || options.timeAxes[1];
+  if (options.readsTwice() && !options.header && !timed) {
+    if (const std::unique_ptr<FilePieces> pieces = files.openPieces(state.fileName)) {
+      if (readInPieces(*pieces, state.data, state.lineText, notes, kind, options, limit)) return;
+    }
+  }
   withinMemory(state.data, limit, [&] {
     const std::unique_ptr<ByteSource> file = files.open(state.fileName);
     Tokenizer in(*file);

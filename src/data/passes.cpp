@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -176,6 +178,30 @@ float readField(Tokenizer& in, LineCount& fields, NoteRecorder& notes, ExactValu
   return value;
 }
 
+// The count in the row's field of weights; nullopt, and the line left out,
+// where there is none.
+std::optional<std::int64_t> countOf(const ColumnFields& fields, int field, int lineNumber, NoteRecorder& notes) {
+  const std::optional<std::string_view> text = fields.field(field);
+  if (!text) {
+    notes.lineLeftOut(DataNote::Kind::NoField, lineNumber, field);
+    return std::nullopt;
+  }
+  const std::optional<std::int64_t> count = parseCount(*text);
+  if (!count) notes.lineLeftOut(DataNote::Kind::FieldWithoutCount, lineNumber, field, *text);
+  return count;
+}
+
+// The row's count, kept and added to the sum, which must fit.
+void addWeight(DataSet& data, int row, std::int64_t weight) {
+  constexpr std::int64_t Most = std::numeric_limits<std::int64_t>::max();
+  if (weight > Most - data.weightTotal) {
+    raiseFailure(FailureNumber::Overflow, "the counts of --weights add up to more than " + withGroups(Most));
+  }
+  data.weights.grow(row);
+  data.weights[row] = weight;
+  data.weightTotal += weight;
+}
+
 // The stream's fields for rows with a time axis, one held back: a date is
 // read with the field after it on its line when that is a time of day, and
 // that field is otherwise the next one.
@@ -301,7 +327,8 @@ bool lineHoldsNumber(std::string_view line, std::optional<char> delimiter, bool 
 }
 
 RowLimit rowLimitOf(const ReadOptions& options, PlotKind kind) {
-  const std::size_t rowBytes = sizeof(float) * static_cast<std::size_t>(plotKindInfo(kind).columnsPerRow);
+  const std::size_t rowBytes = sizeof(float) * static_cast<std::size_t>(plotKindInfo(kind).columnsPerRow) +
+                               (options.weighted() ? sizeof(std::int64_t) : 0);
   const std::size_t budgetRows = options.memoryBudget / rowBytes;
   RowLimit limit{MostRowsHeld, RowLimit::Past::RowCap, options.memoryBudget};
   if (options.rowLimit < static_cast<std::size_t>(MostRowsHeld)) {
@@ -395,6 +422,8 @@ void readColumns(Tokenizer& in, DataSet& data, std::string& lineText, PlotKind k
                  NoteRecorder& notes, const RowLimit& limit) {
   data.rowCount = 0;
   data.overLimit = 0;
+  data.weighted = options.weighted();
+  data.weightTotal = 0;
   const bool pairs = plotKindInfo(kind).columnsPerRow > 1;
   const int wanted[2] = {options.xField, pairs ? options.yField : 0};
   const int reads = pairs && options.yField != options.xField ? 2 : 1;
@@ -437,9 +466,17 @@ void readColumns(Tokenizer& in, DataSet& data, std::string& lineText, PlotKind k
     }
     // A record with a quote is cut whole, for the note on text after one.
     const bool quoted = line.text.find('"') != std::string_view::npos;
-    fields.cut(line.text, delimiter, quoted ? static_cast<int>(line.text.size()) + 1 : std::max(wanted[0], wanted[1]),
+    fields.cut(line.text, delimiter,
+               quoted ? static_cast<int>(line.text.size()) + 1 : std::max({wanted[0], wanted[1], options.weightField}),
                records.commaSeparates());
     if (fields.textAfterQuote()) notes.lineLeftOut(DataNote::Kind::TextAfterQuote, lineNumber, 0);
+    std::int64_t weight = 1;
+    if (options.weighted()) {
+      const std::optional<std::int64_t> count = countOf(fields, options.weightField, lineNumber, notes);
+      // A row of count 0 counts nothing: it is no row.
+      if (!count || *count == 0) continue;
+      weight = *count;
+    }
     float values[2] = {0.0f, 0.0f};
     NumberFindings found[2];
     std::optional<TimePoint> points[2];
@@ -484,6 +521,7 @@ void readColumns(Tokenizer& in, DataSet& data, std::string& lineText, PlotKind k
       data.yColumn.grow(row);
       data.yColumn[row] = reads == 2 ? values[1] : values[0];
     }
+    if (options.weighted()) addWeight(data, row, weight);
     for (int k = 0; k < reads; ++k) {
       if (!points[k]) seen.see(k, values[k], *fields.field(wanted[k]));
     }

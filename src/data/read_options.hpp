@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <optional>
 
@@ -35,8 +36,18 @@ struct ReadOptions {
   // The memory the rows may take, in bytes: past it the reading ends with a
   // failure that says how many rows were read.
   std::size_t memoryBudget = std::numeric_limits<std::size_t>::max();
+  // A regular file of at least piecesFrom bytes, read as a stream, is read
+  // in pieces of at least pieceBytes on at most pieceThreads threads (0:
+  // one a processor the process may run on), when that gives what the
+  // passes give.
+  std::uint64_t piecesFrom = std::uint64_t{16} << 20;
+  std::uint64_t pieceBytes = std::uint64_t{4} << 20;
+  unsigned pieceThreads = 0;
+  // By columns: field weightField of each row is its count (-w); 0 for none.
+  int weightField = 0;
 
   bool byColumns() const { return xField > 0; }
+  bool weighted() const { return weightField > 0; }
   // A stream is read twice, a counting pass and then a value pass; a table
   // by columns once.
   bool readsTwice() const { return !byColumns(); }

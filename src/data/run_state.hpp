@@ -51,9 +51,9 @@ struct RunState {
   ValueRange plotX;
   ValueRange plotY;
   // A bin's count, then the row of its bar's top: a count may pass 16 bits
-  // once more rows than MaxRows are read.
-  CheckedArray<std::int32_t, BinCount> bins;
-  std::int32_t highestBin = 0;
+  // once more rows than MaxRows are read, and 32 bits with weights.
+  CheckedArray<std::int64_t, BinCount> bins;
+  std::int64_t highestBin = 0;
   std::int16_t barOffset = 0;
   RowArray<std::int16_t> cellColumn;
   RowArray<std::int16_t> cellRow;
@@ -66,7 +66,7 @@ struct RunState {
   // bin's count, kept when bins turns into the bar tops.
   bool showAxes = false;
   std::array<AxisTransform, 2> transforms{};
-  CheckedArray<std::int32_t, BinCount> binCounts;
+  CheckedArray<std::int64_t, BinCount> binCounts;
 };
 
 // What of the run belongs to one axis.

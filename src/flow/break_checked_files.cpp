@@ -21,7 +21,29 @@ class BreakCheckedSource final : public ByteSource {
   Console& console_;
 };
 
+class BreakCheckedPieces final : public FilePieces {
+ public:
+  BreakCheckedPieces(std::unique_ptr<FilePieces> pieces, Console& console)
+      : pieces_(std::move(pieces)), console_(console) {}
+  std::uint64_t size() const override { return pieces_->size(); }
+  unsigned processors() const override { return pieces_->processors(); }
+  std::unique_ptr<ByteSource> piece(std::uint64_t begin, std::uint64_t end) override {
+    return pieces_->piece(begin, end);
+  }
+  void whileWaiting() override { console_.checkBreakDuringWork(); }
+
+ private:
+  std::unique_ptr<FilePieces> pieces_;
+  Console& console_;
+};
+
 }  // namespace
+
+std::unique_ptr<FilePieces> BreakCheckedFiles::openPieces(const std::string& name) {
+  std::unique_ptr<FilePieces> pieces = files_.openPieces(name);
+  if (!pieces) return nullptr;
+  return std::make_unique<BreakCheckedPieces>(std::move(pieces), console_);
+}
 
 std::unique_ptr<ByteSource> BreakCheckedFiles::open(const std::string& name) {
   return std::make_unique<BreakCheckedSource>(files_.open(name), console_);

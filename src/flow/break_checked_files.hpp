@@ -15,6 +15,9 @@ class BreakCheckedFiles : public FileOpener {
  public:
   BreakCheckedFiles(FileOpener& files, Console& console) : files_(files), console_(console) {}
   std::unique_ptr<ByteSource> open(const std::string& name) override;
+  // The pieces' threads never touch the console: the loader's own thread
+  // looks for the break key while it waits for them.
+  std::unique_ptr<FilePieces> openPieces(const std::string& name) override;
   bool keepsWhatIsRead(const std::string& name) const override { return files_.keepsWhatIsRead(name); }
 
  private:

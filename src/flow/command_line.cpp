@@ -20,6 +20,7 @@ enum class OptionId {
   Delimiter,
   Header,
   Rows,
+  Weights,
   Time,
   DecimalComma,
   Help,
@@ -36,7 +37,7 @@ struct OptionInfo {
   bool takesValue;
 };
 
-constexpr std::array<OptionInfo, 14> Options{{
+constexpr std::array<OptionInfo, 15> Options{{
     {OptionId::Plot, 'p', "plot", true},
     {OptionId::X, 'x', "x", true},
     {OptionId::Y, 'y', "y", true},
@@ -44,6 +45,7 @@ constexpr std::array<OptionInfo, 14> Options{{
     {OptionId::Delimiter, 'd', "delimiter", true},
     {OptionId::Header, 'H', "header", false},
     {OptionId::Rows, 'n', "rows", true},
+    {OptionId::Weights, 'w', "weights", true},
     {OptionId::Time, 'T', "time", true},
     {OptionId::DecimalComma, '\0', "decimal-comma", false},
     {OptionId::Help, 'h', "", false},
@@ -181,6 +183,16 @@ class Parser {
           fail(written + ": the rows are a number from 1 or all");
         }
         return;
+      case OptionId::Weights: {
+        bool tooLarge = false;
+        if (const auto field = positiveNumber(value, MaxField, tooLarge)) {
+          line.reading.weightField = static_cast<int>(*field);
+        } else {
+          fail(written + (tooLarge ? ": a field number is at most " + std::to_string(MaxField)
+                                   : std::string(": the weights are a field N, counted from 1")));
+        }
+        return;
+      }
       case OptionId::Time:
         line.timeOptionText = written;
         if (value != "x" && value != "y" && value != "xy" && value != "yx")
@@ -362,6 +374,8 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv, NameEncodi
     parser.fail("--delimiter=,: with --decimal-comma the comma is the decimal point, no separator");
   } else if (line.plotKind == PlotKind::Histogram && line.reading.timeAxes[axisIndex(Axis::Y)]) {
     parser.fail(line.timeOptionText + ": a histogram has no y axis");
+  } else if (line.reading.weighted() && !line.reading.byColumns()) {
+    parser.fail("--weights counts the rows of --columns, which is not given");
   }
   for (const Axis axis : Axes) {
     const auto& transform = axis == Axis::X ? line.xTransform : line.yTransform;

@@ -26,8 +26,8 @@ struct CommandLine {
   std::optional<PlotKind> plotKind;
   std::optional<AxisTransform> xTransform;
   std::optional<AxisTransform> yTransform;
-  // -c, -d, -H, -n, -T. Without -p, -c N names the histogram and -c N,M the
-  // scatter plot.
+  // -c, -d, -H, -n, -w, -T. Without -p, -c N names the histogram and -c N,M
+  // the scatter plot.
   ReadOptions reading;
   // --help (the usage on standard output, where -h shows the help screen),
   // -a (the plot's values on its screen), --table (the bins as text).

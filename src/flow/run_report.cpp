@@ -62,6 +62,7 @@ std::string loadingWords(FailureNumber number, std::string_view detail, const Ru
              counted(reading.numbersRead, "number") + " for " + counted(rows, "row") + bracketed(number);
     }
     case FailureNumber::Overflow:
+      if (!detail.empty()) return place + std::string(detail) + bracketed(number);
       if (field.empty()) {
         return place + "a number in the file is too large for single precision" + bracketed(number);
       }
@@ -179,6 +180,9 @@ std::string noteWords(const DataNote& note, PlotKind kind) {
     case DataNote::Kind::FieldWithoutNumber:
       return place + "field " + std::to_string(note.detail) + ", " + quoted(note.text) + ", holds no number; " +
              counted(note.lines, "line") + " left out";
+    case DataNote::Kind::FieldWithoutCount:
+      return place + "field " + std::to_string(note.detail) + ", " + quoted(note.text) +
+             ", is no count (a whole number from 0) for --weights; " + counted(note.lines, "line") + " left out";
     case DataNote::Kind::FieldNotTime:
       return place + quoted(note.text) + " is no time; " + counted(note.lines, "row") + " left out";
     case DataNote::Kind::QuoteNotClosed: return place + "a quote opened here is not closed by the end of the data";

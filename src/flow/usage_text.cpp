@@ -14,6 +14,7 @@ std::string usageText() {
          "  -d, --delimiter=C    with -c, C alone separates the fields (\\t for a tab)\n"
          "  -H, --header         the first line is a header, not a row\n"
          "  -n, --rows=N|all     reads up to N rows instead of 1500, or every row\n"
+         "  -w, --weights=N      with -c, field N of each row is its count\n"
          "  -T, --time=x|y|xy    the axis's fields are times: ISO 8601 or since 1970\n"
          "      --decimal-comma  with -c, the comma is the decimal point: 1.234,5\n"
          "  -a, --axes           shows the plot's values: counts, edges, ticks, a title\n"

@@ -152,7 +152,7 @@ void drawHistogramAxes(Console& console, const RunState& state) {
   // Each count above its bar, in the four columns that bar alone draws.
   for (int k = 1; k <= BinCount; ++k) {
     const std::string count = shortCount(state.binCounts[k]);
-    console.moveTo(state.bins[k] - 1, 5 * k - 1 + static_cast<int>(4 - count.size()) / 2);
+    console.moveTo(static_cast<int>(state.bins[k]) - 1, 5 * k - 1 + static_cast<int>(4 - count.size()) / 2);
     console.writeText(count);
   }
   // Edge k stands under the column between bins k and k + 1.

@@ -57,19 +57,31 @@ void rescale(Column& column, int count, const ValueRange& range) {
 }
 
 // Bin 1 takes the values below 1, bin k the values from k - 1 up to k, and
-// the last bin those from BinCount - 1 on. Counts cannot overflow: there
-// are fewer rows than an int holds.
+// the last bin those from BinCount - 1 on.
+int binOf(float v) {
+  constexpr auto LastBinStart = static_cast<float>(BinCount - 1);
+  return v >= LastBinStart ? BinCount : v >= 1.0f ? static_cast<int>(v) + 1 : 1;
+}
+
+// Counts cannot overflow: there are fewer rows than an int holds, and the
+// weights' sum was checked as they were read.
 void countBins(RunState& state) {
+  const DataSet& data = state.data;
+  if (data.weighted) {
+    std::array<std::int64_t, BinCount> counts{};
+    for (int i = 1; i <= data.rowCount; ++i)
+      counts[static_cast<std::size_t>(binOf(data.xColumn[i]) - 1)] += data.weights[i];
+    for (int k = 1; k <= BinCount; ++k) state.bins[k] = counts[static_cast<std::size_t>(k - 1)];
+    return;
+  }
   // Four tallies taken in turn, so that neighbouring values in one bin do
   // not wait on each other's count.
   constexpr int Tallies = 4;
   std::array<std::array<std::int32_t, BinCount>, Tallies> counts{};
   std::size_t turn = 0;
-  state.data.xColumn.forEachStretch(state.data.rowCount, [&](std::span<const float> values) {
+  data.xColumn.forEachStretch(data.rowCount, [&](std::span<const float> values) {
     for (const float v : values) {
-      constexpr auto LastBinStart = static_cast<float>(BinCount - 1);
-      const int bin = v >= LastBinStart ? BinCount : v >= 1.0f ? static_cast<int>(v) + 1 : 1;
-      ++counts[turn][static_cast<std::size_t>(bin - 1)];
+      ++counts[turn][static_cast<std::size_t>(binOf(v) - 1)];
       turn = (turn + 1) % Tallies;
     }
   });
@@ -80,7 +92,8 @@ void countBins(RunState& state) {
   }
 }
 
-// Counts become the rows of the bar tops; no rows at all is 0/0 here.
+// Counts become the rows of the bar tops, each in 1..22; no rows at all is
+// 0/0 here.
 void computeBarTops(RunState& state) {
   state.highestBin = 0;
   for (int k = 1; k <= BinCount; ++k) {
@@ -97,11 +110,12 @@ void computeBarTops(RunState& state) {
 void drawBars(Console& console, RunState& state) {
   for (int k = 1; k <= BinCount; ++k) {
     for (state.barOffset = -2; state.barOffset <= 3; ++state.barOffset) {
-      drawCell(console, state.bins[k], 5 * k + state.barOffset, Shade);
+      drawCell(console, static_cast<int>(state.bins[k]), 5 * k + state.barOffset, Shade);
     }
   }
   for (const auto& [bin, column] : SideRuns) {
-    for (int row = state.bins[bin]; row <= BarBottomRow; ++row) drawCell(console, row, column, Shade);
+    for (auto row = static_cast<int>(state.bins[bin]); row <= BarBottomRow; ++row)
+      drawCell(console, row, column, Shade);
   }
 }
 

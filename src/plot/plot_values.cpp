@@ -126,13 +126,13 @@ std::string shortNumber(double value, int significant) {
   return sign + digits + (group > 0 ? std::string(1, Suffixes[group]) : "");
 }
 
-std::string shortCount(std::int32_t count) {
+std::string shortCount(std::int64_t count) {
   if (count < 10000) return std::to_string(count);
   for (int significant = 3; significant > 1; --significant) {
-    std::string text = shortNumber(count, significant);
+    std::string text = shortNumber(static_cast<double>(count), significant);
     if (text.size() <= 4) return text;
   }
-  return shortNumber(count, 1);
+  return shortNumber(static_cast<double>(count), 1);
 }
 
 }  // namespace hiscat

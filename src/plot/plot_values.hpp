@@ -31,7 +31,7 @@ std::optional<double> fileValue(const RunState& state, Axis axis, Extended plott
 struct HistogramBin {
   std::optional<double> lower;
   std::optional<double> upper;
-  std::int32_t count = 0;
+  std::int64_t count = 0;
 };
 std::array<HistogramBin, BinCount> histogramBins(const RunState& state);
 
@@ -40,6 +40,6 @@ std::array<HistogramBin, BinCount> histogramBins(const RunState& state);
 // suffix (k, M, G, T, P, E), tiny ones an exponent.
 std::string shortNumber(double value, int significant);
 // A count in at most four characters: "1500", "12k", "1.2M".
-std::string shortCount(std::int32_t count);
+std::string shortCount(std::int64_t count);
 
 }  // namespace hiscat

@@ -49,7 +49,7 @@ void writeTime(Console& console, int row, std::string_view label, const TimePoin
 }
 
 // A count as formatInteger writes it, in as many digits as it takes.
-std::string countText(int count) {
+std::string countText(std::int64_t count) {
   if (count >= INT16_MIN && count <= INT16_MAX) return formatInteger(static_cast<std::int16_t>(count));
   std::string text(count < 0 ? "" : " ");
   text += std::to_string(count);
@@ -72,13 +72,15 @@ void showResultPanel(Console& console, const RunState& state, PlotKind kind) {
     writeValue(console, rows.minRow, rows.minLabel, rawRange(state, axis).min);
     writeValue(console, rows.maxRow, rows.maxLabel, rawRange(state, axis).max);
   }
-  // When the limit stopped the reading, the rows read are the limit.
+  // When the limit stopped the reading, the rows read are the limit. With
+  // weights n is their sum.
   console.moveTo(15, PanelColumn);
+  const std::int64_t counted = countedRows(state.data);
   if (state.data.overLimit == 1) {
-    console.writeLine("n > " + std::to_string(state.data.rowCount));
+    console.writeLine("n > " + std::to_string(counted));
   } else {
     console.writeText("n =");
-    console.writeLine(countText(state.data.rowCount));
+    console.writeLine(countText(counted));
   }
   console.moveTo(20, PanelColumn);
   console.writeLine("press ENTER to");

@@ -1,11 +1,14 @@
 #include "posix/posix_file.hpp"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "base/failure.hpp"
@@ -64,7 +67,76 @@ class PosixFile final : public ByteSource {
   bool ended_ = false;
 };
 
+// A stretch of a file read with pread, which moves no shared offset, so
+// that the stretches of one descriptor are read on several threads at once.
+class FileStretch final : public ByteSource {
+ public:
+  FileStretch(int fd, std::uint64_t begin, std::uint64_t end)
+      : buffer_(std::make_unique_for_overwrite<char[]>(BufferSize)), fd_(fd), at_(begin), end_(end) {}
+
+  std::string_view nextBlock() override {
+    while (at_ < end_) {
+      const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(BufferSize, end_ - at_));
+      const ssize_t got = ::pread(fd_, buffer_.get(), want, static_cast<off_t>(at_));
+      if (got > 0) {
+        at_ += static_cast<std::uint64_t>(got);
+        return {buffer_.get(), static_cast<std::size_t>(got)};
+      }
+      if (got == 0) break;  // the file shrank
+      if (errno != EINTR) raiseSystemRefusal(errno);
+    }
+    at_ = end_;
+    return {};
+  }
+
+ private:
+  std::unique_ptr<char[]> buffer_;
+  int fd_;
+  std::uint64_t at_;
+  std::uint64_t end_;
+};
+
+class PosixFilePieces final : public FilePieces {
+ public:
+  PosixFilePieces(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+  ~PosixFilePieces() override { ::close(fd_); }
+  PosixFilePieces(const PosixFilePieces&) = delete;
+  PosixFilePieces& operator=(const PosixFilePieces&) = delete;
+
+  std::uint64_t size() const override { return size_; }
+  // Those the process is allowed (taskset, a container's share), not all
+  // the machine has.
+  unsigned processors() const override {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0) return 1;
+    return static_cast<unsigned>(CPU_COUNT(&allowed));
+  }
+  std::unique_ptr<ByteSource> piece(std::uint64_t begin, std::uint64_t end) override {
+    return std::make_unique<FileStretch>(fd_, begin, end);
+  }
+
+ private:
+  int fd_;
+  std::uint64_t size_;
+};
+
 }  // namespace
+
+std::unique_ptr<FilePieces> PosixFileOpener::openPieces(const std::string& name) {
+  if (name.empty() || name.find('\0') != std::string::npos) return nullptr;
+  int fd = -1;
+  do {
+    fd = ::open(name.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return nullptr;
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < 0) {
+    ::close(fd);
+    return nullptr;
+  }
+  return std::make_unique<PosixFilePieces>(fd, static_cast<std::uint64_t>(status.st_size));
+}
 
 std::unique_ptr<ByteSource> PosixFileOpener::open(const std::string& name) {
   // The system cannot be given a name holding a NUL; cutting it there would

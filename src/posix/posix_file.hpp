@@ -26,6 +26,8 @@ namespace hiscat {
 class PosixFileOpener : public FileOpener {
  public:
   std::unique_ptr<ByteSource> open(const std::string& name) override;
+  // A regular file only; nullptr for any refusal, which open then reports.
+  std::unique_ptr<FilePieces> openPieces(const std::string& name) override;
 
   // Which file a name led to, and which version of it.
   struct FileIdentity {

@@ -45,6 +45,10 @@ class StandardInputOpener final : public FileOpener {
   StandardInputOpener(FileOpener& files, int inputFd = 0, const ReadOptions& reading = {}, ReadWait* wait = nullptr);
   ~StandardInputOpener() override;
   std::unique_ptr<ByteSource> open(const std::string& name) override;
+  // Standard input is never read in pieces.
+  std::unique_ptr<FilePieces> openPieces(const std::string& name) override {
+    return name == "-" ? nullptr : files_.openPieces(name);
+  }
   bool keepsWhatIsRead(const std::string& name) const override;
 
   struct Kept;

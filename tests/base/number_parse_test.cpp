@@ -164,6 +164,30 @@ TEST(ParseNumber, Failures) {
 
 // Halfway between the largest single and 2^128 the tie goes to 2^128, which
 // overflows; the double in between rounds first.
+TEST(ParseCount, WholeNumbersFromZeroOnly) {
+  const std::vector<std::pair<std::string, std::optional<std::int64_t>>> cases{
+      {"0", 0},
+      {"7", 7},
+      {"  12\t", 12},
+      {"12.0", 12},
+      {"12.", 12},
+      {"0012", 12},
+      {"999999999999999", 999999999999999},
+      {"1000000000000000", std::nullopt},  // 16 digits
+      {"-3", std::nullopt},
+      {"+3", std::nullopt},
+      {"2.5", std::nullopt},
+      {"1E3", std::nullopt},
+      {".0", std::nullopt},
+      {"", std::nullopt},
+      {"  ", std::nullopt},
+      {"many", std::nullopt},
+      {"3 4", std::nullopt},
+      {"&H1F", std::nullopt},
+  };
+  for (const auto& [text, count] : cases) EXPECT_EQ(parseCount(text), count) << '"' << text << '"';
+}
+
 TEST(ParseNumber, LargestSingleBoundary) {
   EXPECT_EQ(parse("3.4028235677973364E+38", NumberRules::File).value, FLT_MAX);
   EXPECT_EQ(parse("3.4028235677973365E+38", NumberRules::File).failure, Overflow);

@@ -106,6 +106,9 @@ TEST(CommandLine, TableOptions) {
   EXPECT_EQ(line.reading.rowLimit, ReadOptions::AllRows);
   EXPECT_EQ(accepted({"-n", "20", "-c3"}).reading.rowLimit, 20u);
   EXPECT_EQ(accepted({"-d;", "-c1"}).reading.delimiter, ';');
+  EXPECT_EQ(accepted({"-c", "2", "-w", "1"}).reading.weightField, 1);
+  EXPECT_EQ(accepted({"--weights=3", "-c2,4", "f"}).reading.weightField, 3);
+  EXPECT_FALSE(line.reading.weighted());
   EXPECT_TRUE(accepted({"--decimal-comma", "-c1", "-d;"}).reading.decimalComma);
   EXPECT_TRUE(accepted({"--decimal", "-c", "2", "f"}).reading.decimalComma);
   const CommandLine plain = accepted({"f"});
@@ -189,6 +192,9 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrongInOneLine) {
       {{"-n", "99999999999999999999"},
        "hiscat: --rows=99999999999999999999: the number of rows is too large (--rows=all reads every row) (see "
        "man hiscat)"},
+      {{"-w", "0", "-c", "2"}, "hiscat: --weights=0: the weights are a field N, counted from 1 (see man hiscat)"},
+      {{"-c", "2", "-w", "1,2"}, "hiscat: --weights=1,2: the weights are a field N, counted from 1 (see man hiscat)"},
+      {{"-w", "1", "f"}, "hiscat: --weights counts the rows of --columns, which is not given (see man hiscat)"},
   };
   for (const Case& c : cases) {
     const ParsedCommandLine parsed = parse(c.words);

@@ -32,6 +32,11 @@ void lineSevenTooLarge(RunState& state) {
   state.dataNotes.reading = ReadPlace{false, 7, 1, "4E+39", 0};
 }
 
+void lineNineRead(RunState& state) {
+  loading(state);
+  state.dataNotes.reading = ReadPlace{true, 9, 0, "", 0};
+}
+
 void fiveNumbersForThreeRows(RunState& state) {
   threeRows(state);
   state.dataNotes.reading.numbersRead = 5;
@@ -116,6 +121,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "hiscat: rain.txt: a number in the file is too large for single precision (Overflow)"},
         ReportCase{"TooLargeAtItsLine", N::Overflow, "", H, lineSevenTooLarge,
                    "hiscat: rain.txt: line 7: 4E+39 is too large for single precision (Overflow)"},
+        ReportCase{"WeightsPastTheLargestSum", N::Overflow,
+                   "the counts of --weights add up to more than 9,223,372,036,854,775,807", H, lineNineRead,
+                   "hiscat: rain.txt: line 9: the counts of --weights add up to more than 9,223,372,036,854,775,807 "
+                   "(Overflow)"},
         ReportCase{"SuffixThatDoesNotFit", N::TypeMismatch, "", H, loading,
                    "hiscat: rain.txt: a number in the file does not fit the type its suffix names (Type mismatch)"},
         ReportCase{"LineTooLong", N::StringTooLong, "", H, loading,
@@ -142,6 +151,14 @@ INSTANTIATE_TEST_SUITE_P(
         ReportCase{"AnythingElseWhilePlotting", N::IllegalFunctionCall, "", S, yAllEqual,
                    "hiscat: rain.txt: drawing the scatter plot failed (Illegal function call)"}),
     [](const auto& p) { return std::string(p.param.name); });
+
+TEST(DataNoteLines, ALineWithoutACountForTheWeights) {
+  RunState state;
+  state.dataNotes.add({DataNote::Kind::FieldWithoutCount, 4, 1, "-3", 2});
+  EXPECT_EQ(dataNoteLines(state, PlotKind::Histogram, "sizes.txt"),
+            std::vector<std::string>{"hiscat: sizes.txt: line 4: field 1, \"-3\", is no count (a whole number from 0) "
+                                     "for --weights; 2 lines left out"});
+}
 
 TEST(DataNoteLines, NoneWithoutNotes) {
   RunState state;

@@ -111,9 +111,10 @@ TEST_F(AxesTest, HistogramCountsStandAboveTheirBarsAndSumToTheRows) {
   drawBoth(values, {}, PlotKind::Histogram);
   expectOnlyAdded();
   const std::array<int, BinCount> expected{7, 2, 4, 2, 0, 500, 0, 0, 0, 1};
-  int sum = 0;
+  std::int64_t sum = 0;
   for (int k = 1; k <= BinCount; ++k) {
-    const std::string above = with.rowText(state.bins[k] - 1).substr(static_cast<std::size_t>(5 * k - 2), 4);
+    const std::string above =
+        with.rowText(static_cast<int>(state.bins[k]) - 1).substr(static_cast<std::size_t>(5 * k - 2), 4);
     const std::string count =
         above.substr(above.find_first_not_of(' '), above.find_last_not_of(' ') - above.find_first_not_of(' ') + 1);
     EXPECT_EQ(count, std::to_string(expected[static_cast<std::size_t>(k - 1)])) << "bin " << k;
@@ -186,7 +187,7 @@ TEST_F(AxesTest, BinsInTheFilesUnitsTakeTheTransformBack) {
           << c.name << " edge " << k;
       EXPECT_EQ(*bins[static_cast<std::size_t>(k - 1)].upper, *bins[static_cast<std::size_t>(k)].lower) << c.name;
     }
-    int sum = 0;
+    std::int64_t sum = 0;
     for (const HistogramBin& bin : bins) sum += bin.count;
     EXPECT_EQ(sum, run.data.rowCount) << c.name;
   }

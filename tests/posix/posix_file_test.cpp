@@ -7,10 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "base/failure.hpp"
 
@@ -134,6 +138,46 @@ TEST_F(PosixFileTest, DescriptorIsClosedOnDestructionAndOnRefusal) {
   }
   EXPECT_EQ(openDescriptors(), before);
   refusal(dir_);
+  EXPECT_EQ(openDescriptors(), before);
+}
+
+// The pieces of a file: any stretch reads back as it stands, on threads of
+// its own; anything but a regular file has none (open then refuses it), and
+// the descriptor goes with the pieces.
+TEST_F(PosixFileTest, PiecesReadBackEveryStretch) {
+  std::string bytes;
+  for (int i = 0; i < 150000; ++i) bytes.push_back(static_cast<char>((i * 13 + i / 300) & 0xff));
+  const std::string file = write("data.txt", bytes);
+  const int before = openDescriptors();
+  {
+    const auto pieces = opener_.openPieces(file);
+    ASSERT_NE(pieces, nullptr);
+    EXPECT_EQ(pieces->size(), bytes.size());
+    EXPECT_EQ(openDescriptors(), before + 1);
+    const std::vector<std::pair<std::uint64_t, std::uint64_t>> stretches{
+        {0, 0}, {0, 1}, {7, 70000}, {65535, 65537}, {100000, 150000}, {149999, 150000}, {0, 150000}};
+    std::vector<std::string> read(stretches.size());
+    std::vector<std::thread> threads;
+    for (std::size_t k = 0; k < stretches.size(); ++k) {
+      threads.emplace_back([&, k] {
+        const auto source = pieces->piece(stretches[k].first, stretches[k].second);
+        read[k] = readAll(*source);
+      });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (std::size_t k = 0; k < stretches.size(); ++k) {
+      const auto [begin, end] = stretches[k];
+      EXPECT_EQ(read[k], bytes.substr(begin, end - begin)) << begin << ".." << end;
+    }
+    // Past the end, as a file that shrank: the stretch ends where the file does.
+    EXPECT_EQ(readAll(*pieces->piece(149990, 160000)), bytes.substr(149990));
+  }
+  EXPECT_EQ(openDescriptors(), before);
+  const std::string fifo = path("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& name : {dir_ + "/missing.txt", dir_, fifo, std::string("/dev/zero"), std::string()}) {
+    EXPECT_EQ(opener_.openPieces(name), nullptr) << name;
+  }
   EXPECT_EQ(openDescriptors(), before);
 }
 
