@@ -228,6 +228,26 @@ TEST(RealData, ZerosUnderALogGivenOnTheCommandLineAreLeftOut) {
   EXPECT_EQ(sizes.errors, "hiscat: sizes.txt: 3 rows with x ≤ 0 left out for log(x)\n");
 }
 
+// A row left out for the log takes its count with it.
+TEST(RealData, ZerosUnderALogWithWeights) {
+  TempDir dir;
+  dir.write("counted.txt", "3 0\n2 10\n5 100\n");
+  const PlainRun run = runPlain(dir, "-p h -c 2 -w 1 -x log counted.txt");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(panelText(run, 14), "n = 7");
+  EXPECT_EQ(run.errors, "hiscat: counted.txt: 1 row with x ≤ 0 left out for log(x)\n");
+}
+
+// A file big enough to be read in pieces is read by the passes for a time axis.
+TEST(TimeAxis, ABigFileOfSecondsIsReadAsTimes) {
+  TempDir dir;
+  dir.write("big.txt", numberLines(1799117830, 1799117830 + 1700000));
+  const PlainRun run = runPlain(dir, "-p h -T x --rows=all big.txt");
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(xPanel(run),
+            (std::vector<std::string>{"x-min = 2027-01-05", "02:57Z", "x-max = 2027-01-24", "19:10Z", "n = 1700001"}));
+}
+
 TEST(RealData, ValuesThatRoundAlikeAreToldSo) {
   TempDir dir;
   dir.write("seconds.txt", numberLines(1799117830, 1799117880));
