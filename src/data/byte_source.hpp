@@ -31,6 +31,9 @@ class FilePieces {
   // Called often on the loader's own thread while the pieces are read, where
   // the break key and the ending signals act (by raising).
   virtual void whileWaiting() {}
+  // Whether the file is still the version opened: pieces read from a file
+  // written meanwhile hold no one version of it.
+  virtual bool unchanged() const { return true; }
 };
 
 class FileOpener {

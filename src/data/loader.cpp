@@ -53,7 +53,10 @@ void readPasses(RunState& state, PlotKind kind, FileOpener& files, NoteRecorder&
   const bool timed = options.timeAxes[0] || options.timeAxes[1];
   if (options.readsTwice() && !options.header && !timed) {
     if (const std::unique_ptr<FilePieces> pieces = files.openPieces(state.fileName)) {
-      if (readInPieces(*pieces, state.data, state.lineText, notes, kind, options, limit)) return;
+      if (readInPieces(*pieces, state.data, state.lineText, notes, kind, options, limit)) {
+        if (!pieces->unchanged()) raiseFailure(FailureNumber::FileNotFound, "the file changed while it was read");
+        return;
+      }
     }
   }
   withinMemory(state.data, limit, [&] {

@@ -31,6 +31,7 @@ class BreakCheckedPieces final : public FilePieces {
     return pieces_->piece(begin, end);
   }
   void whileWaiting() override { console_.checkBreakDuringWork(); }
+  bool unchanged() const override { return pieces_->unchanged(); }
 
  private:
   std::unique_ptr<FilePieces> pieces_;

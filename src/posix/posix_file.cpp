@@ -23,6 +23,11 @@ constexpr std::size_t BufferSize = std::size_t{64} * 1024;
 
 [[noreturn]] void raiseSystemRefusal(int error) { raiseFailure(FailureNumber::FileNotFound, std::strerror(error)); }
 
+// Which file, and which version of it: a write changes its size or time.
+FileIdentity identityOf(const struct stat& status) {
+  return FileIdentity{status.st_dev, status.st_ino, status.st_size, status.st_mtim.tv_sec, status.st_mtim.tv_nsec};
+}
+
 class PosixFile final : public ByteSource {
  public:
   // Not zero-filled: read() writes what is used.
@@ -45,7 +50,7 @@ class PosixFile final : public ByteSource {
     struct stat status {};
     if (::fstat(fd_, &status) != 0) raiseSystemRefusal(errno);
     if (!S_ISREG(status.st_mode)) raiseFailure(FailureNumber::FileNotFound, "not a regular file");
-    return FileIdentity{status.st_dev, status.st_ino, status.st_size, status.st_mtim.tv_sec, status.st_mtim.tv_nsec};
+    return identityOf(status);
   }
 
   std::string_view nextBlock() override {
@@ -98,7 +103,8 @@ class FileStretch final : public ByteSource {
 
 class PosixFilePieces final : public FilePieces {
  public:
-  PosixFilePieces(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+  PosixFilePieces(int fd, const struct stat& status)
+      : fd_(fd), size_(static_cast<std::uint64_t>(status.st_size)), identity_(identityOf(status)) {}
   ~PosixFilePieces() override { ::close(fd_); }
   PosixFilePieces(const PosixFilePieces&) = delete;
   PosixFilePieces& operator=(const PosixFilePieces&) = delete;
@@ -115,10 +121,15 @@ class PosixFilePieces final : public FilePieces {
   std::unique_ptr<ByteSource> piece(std::uint64_t begin, std::uint64_t end) override {
     return std::make_unique<FileStretch>(fd_, begin, end);
   }
+  bool unchanged() const override {
+    struct stat status {};
+    return ::fstat(fd_, &status) == 0 && identityOf(status) == identity_;
+  }
 
  private:
   int fd_;
   std::uint64_t size_;
+  FileIdentity identity_;
 };
 
 }  // namespace
@@ -135,7 +146,7 @@ std::unique_ptr<FilePieces> PosixFileOpener::openPieces(const std::string& name)
     ::close(fd);
     return nullptr;
   }
-  return std::make_unique<PosixFilePieces>(fd, static_cast<std::uint64_t>(status.st_size));
+  return std::make_unique<PosixFilePieces>(fd, status);
 }
 
 std::unique_ptr<ByteSource> PosixFileOpener::open(const std::string& name) {

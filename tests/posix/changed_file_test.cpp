@@ -134,5 +134,47 @@ TEST_F(ChangedFile, EndsTheLoadBetweenThePasses) {
   }
 }
 
+// A big file read in pieces is opened once; written while its pieces are
+// read, the pieces hold no one version, and the load ends as between passes.
+TEST_F(ChangedFile, EndsAReadInPieces) {
+  class RewrittenWhilePiecesAreRead : public FileOpener {
+   public:
+    RewrittenWhilePiecesAreRead(ChangedFile& test, bool rewrite) : test_(test), rewrite_(rewrite) {}
+    std::unique_ptr<ByteSource> open(const std::string& name) override { return files_.open(name); }
+    std::unique_ptr<FilePieces> openPieces(const std::string& name) override {
+      std::unique_ptr<FilePieces> pieces = files_.openPieces(name);
+      if (rewrite_) {
+        test_.write(name, "7\n8\n9\n");
+        test_.setWritten(name, 2);
+      }
+      return pieces;
+    }
+
+   private:
+    ChangedFile& test_;
+    bool rewrite_;
+    PosixFileOpener files_;
+  };
+  for (const bool rewrite : {false, true}) {
+    SCOPED_TRACE(rewrite ? "rewritten" : "left alone");
+    write(file_, "1\n2\n3\n");
+    setWritten(file_, 1);
+    RewrittenWhilePiecesAreRead files(*this, rewrite);
+    RunState state;
+    state.fileName = file_;
+    state.reading.piecesFrom = 0;
+    state.reading.pieceBytes = 1;
+    state.reading.pieceThreads = 2;
+    try {
+      loadData(state, PlotKind::Histogram, files);
+      EXPECT_FALSE(rewrite) << "loaded " << state.data.rowCount << " rows";
+      EXPECT_EQ(state.data.rowCount, 3);
+    } catch (const Failure& failure) {
+      EXPECT_TRUE(rewrite) << failure.detail();
+      EXPECT_EQ(std::string(failure.detail()), Changed);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace hiscat
