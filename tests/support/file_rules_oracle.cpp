@@ -87,7 +87,10 @@ FileRulesOracle::FileRulesOracle(std::string_view file) {
 }
 
 std::string FileRulesOracle::asCrLf() const {
-  std::string converted(marked_ ? "\xEF\xBB\xBF" : "");
+  // A mark's bytes that were data (after a NUL that started the file) stay
+  // data: a NUL before them keeps them from starting the converted file.
+  const bool markLike = !marked_ && data_.substr(0, 3) == "\xEF\xBB\xBF";
+  std::string converted(marked_ ? "\xEF\xBB\xBF" : markLike ? std::string(1, '\0') : "");
   for (std::size_t i = 0; i < data_.size(); ++i) {
     if (data_[i] == Lf && (i == 0 || data_[i - 1] != Cr)) converted += Cr;
     converted += data_[i];
