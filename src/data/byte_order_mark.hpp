@@ -12,7 +12,10 @@ namespace hiscat {
 
 class ByteOrderMarkSkipped final : public ByteSource {
  public:
-  explicit ByteOrderMarkSkipped(ByteSource& source) : source_(source) {}
+  // A source that does not start the file (a piece after the first) has no
+  // mark to pass over: its first bytes are data.
+  explicit ByteOrderMarkSkipped(ByteSource& source, bool startsTheFile = true)
+      : source_(source), started_(!startsTheFile) {}
   std::string_view nextBlock() override;
 
  private:

@@ -137,7 +137,7 @@ std::optional<std::size_t> firstPlainRow(FilePieces& file, bool pairs) {
 // line that is no row of plain numbers, or more or fewer lines than the
 // first look counted, gives the piece up.
 void readRows(ByteSource& source, DataSet& data, bool pairs, bool keepLast, Piece& piece) {
-  Tokenizer in(source);
+  Tokenizer in(source, piece.begin == 0);
   int row = piece.firstRow;
   const int end = piece.firstRow + static_cast<int>(piece.lines);
   piece.usual = false;

@@ -46,7 +46,8 @@ struct Token {
 class Tokenizer {
  public:
   // A byte-order mark that starts the data is no part of it.
-  explicit Tokenizer(ByteSource& source) : unmarked_(source), bytes_(unmarked_) {}
+  explicit Tokenizer(ByteSource& source, bool startsTheFile = true)
+      : unmarked_(source, startsTheFile), bytes_(unmarked_) {}
 
   // The line the reader stands on: 1, and one more for each line end taken.
   int line() const { return line_; }

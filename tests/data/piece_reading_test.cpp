@@ -233,6 +233,13 @@ INSTANTIATE_TEST_SUITE_P(
         PieceCase{"FewerRowsAskedThanLines", Plain, PlotKind::Histogram, false, 50},
         PieceCase{"AsManyRowsAskedAsLines", Plain, PlotKind::Histogram, true, 200},
         PieceCase{"MoreThanTheDefaultRows", plainLines(1600, 1, "\n")},
+        // The mark is passed over where it starts the file, and is data where
+        // it starts a piece further on.
+        PieceCase{"AMarkStartsTheFile", "\xEF\xBB\xBF" + Plain, PlotKind::Histogram, true},
+        // (cut into seven, the piece of the fourth line starts at the mark)
+        PieceCase{"MarkBytesStartAPiece",
+                  "0.5\r\n2\r\n300\r\n\xEF\xBB\xBF"
+                  "20\r\n"},
         PieceCase{"ALineLongerThanALineMayBe", Plain + std::string(MaxTextLength + 10, '7') + "\n" + Plain}),
     [](const auto& p) { return std::string(p.param.name); });
 
