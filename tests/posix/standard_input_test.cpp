@@ -45,7 +45,7 @@ class StandardInput : public ::testing::Test {
   testing::MemoryFiles disk;
 };
 
-TEST_F(StandardInput, TheSecondPassSeesWhatTheFirstReadThenReadsOn) {
+TEST_F(StandardInput, NothingIsKeptAndEachOpeningReadsOn) {
   StandardInputOpener files(disk, fds_[0]);
   send("12\r\n34\r\n");
   const auto first = files.open("-");
@@ -53,9 +53,8 @@ TEST_F(StandardInput, TheSecondPassSeesWhatTheFirstReadThenReadsOn) {
   send("56\r\n");
   endInput();
   const auto second = files.open("-");
-  EXPECT_EQ(readAll(*second), "12\r\n34\r\n56\r\n");
+  EXPECT_EQ(readAll(*second), "56\r\n");
   EXPECT_EQ(second->nextBlock(), "");
-  EXPECT_EQ(readAll(*files.open("-")), "12\r\n34\r\n56\r\n");
 }
 
 TEST_F(StandardInput, TheLoaderCountsAndReadsTheSameRows) {
@@ -87,25 +86,24 @@ TEST_F(StandardInput, AReadErrorIsFileNotFound) {
   }
 }
 
-// A line that never ends is not kept without bound.
-TEST_F(StandardInput, EndlessInputIsRefusedOnceTheRowsCouldNotNeedMore) {
+// A line that never ends is not kept while the values wait for the rows to
+// be counted: it is refused as too long, as in a file, long before its end.
+TEST_F(StandardInput, AnEndlessLineIsRefusedAsTooLong) {
   StandardInputOpener files(disk, fds_[0]);
-  // More than could ever be kept, then the end (which is never reached).
-  constexpr std::size_t Blocks = std::size_t{1501} * 32770 / (64 * 1024) + 2;
+  constexpr std::size_t Blocks = 64;  // 4 MB, far more than a line may hold
   std::thread producer([this] {
     const std::string block(64 * 1024, '5');
     for (std::size_t i = 0; i < Blocks; ++i) send(block);
     endInput();
   });
-  const auto source = files.open("-");
-  std::size_t kept = 0;
+  RunState state;
+  state.fileName = "-";
   try {
-    for (;;) kept += source->nextBlock().size();
+    loadData(state, PlotKind::Histogram, files);
+    ADD_FAILURE() << "no failure";
   } catch (const Failure& failure) {
-    EXPECT_EQ(failure.number(), FailureNumber::OutOfMemory);
+    EXPECT_EQ(failure.number(), FailureNumber::StringTooLong);
   }
-  EXPECT_GT(kept, std::size_t{1500} * 32767);
-  EXPECT_LT(kept, std::size_t{1501} * 32770);
   char rest[64 * 1024];
   while (::read(fds_[0], rest, sizeof rest) > 0) {
   }
