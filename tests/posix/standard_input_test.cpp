@@ -1,6 +1,5 @@
-// Standard input as the data for "-": both reading passes see the same
-// bytes, the second reads on only where the first stopped, and what is kept
-// is bounded.
+// Standard input as the data for "-": read once, keeping no bytes, and
+// read as a file of the same bytes is.
 #include "posix/standard_input.hpp"
 
 #include <pty.h>
@@ -12,9 +11,11 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "base/failure.hpp"
 #include "data/loader.hpp"
+#include "data/plot_kind.hpp"
 #include "support/memory_files.hpp"
 
 namespace hiscat {
@@ -108,6 +109,102 @@ TEST_F(StandardInput, AnEndlessLineIsRefusedAsTooLong) {
   while (::read(fds_[0], rest, sizeof rest) > 0) {
   }
   producer.join();
+}
+
+// Everything a reading gives, as words to compare.
+std::string describeLoad(RunState& state, PlotKind kind, FileOpener& files) {
+  std::string words;
+  try {
+    loadData(state, kind, files);
+    words = "read";
+  } catch (const Failure& failure) {
+    words = "failed " + std::to_string(static_cast<int>(failure.number())) + " " + std::string(failure.detail());
+  }
+  const ReadPlace& place = state.dataNotes.reading;
+  words += " at " + std::to_string(place.countingPass) + "/" + std::to_string(place.line) + "/" +
+           std::to_string(place.field) + "/" + place.text + "/" + std::to_string(place.numbersRead);
+  words += " rows " + std::to_string(state.data.rowCount) + " over " + std::to_string(state.data.overLimit) +
+           " line [" + state.lineText + "]";
+  for (int row = 1; row <= state.data.rowCount; ++row) {
+    words += " " + std::to_string(state.data.xColumn[row]);
+    if (plotKindInfo(kind).columnsPerRow > 1) words += "," + std::to_string(state.data.yColumn[row]);
+  }
+  words += " notes " + std::to_string(state.dataNotes.count) + (state.dataNotes.headerLike ? " header-like" : "");
+  for (const DataNote& note : state.dataNotes.kept) {
+    words += " (" + std::to_string(static_cast<int>(note.kind)) + " " + std::to_string(note.line) + " " +
+             std::to_string(note.detail) + " " + note.text + ")";
+  }
+  return words;
+}
+
+struct PipeCase {
+  const char* name;
+  std::string bytes;
+  PlotKind kind;
+  std::size_t rows;  // -n
+  bool header;
+};
+
+// A pipe of the same bytes reads as the file does, in every result, though
+// its two passes go together over one reading.
+TEST(StandardInputAsAFile, EveryResultIsTheFilesOfTheSameBytes) {
+  const PlotKind H = PlotKind::Histogram;
+  const PlotKind S = PlotKind::Scatter;
+  std::string plainRows;
+  for (int k = 0; k < 40000; ++k) plainRows += std::to_string(k % 977) + "\n";
+  const std::vector<PipeCase> cases = {
+      {"blank lines", "1\n2\n\n3\n4\n", H, MaxRows, false},
+      {"blank lines, pairs across", "1\n2\n\n3\n4\n", S, MaxRows, false},
+      {"-n limit", "1\n2\n3\n4\n", H, 2, false},
+      {"-n limit, pairs across lines", "1\n2\n3\n4\n5\n6\n", S, 2, false},
+      {"pairs across lines", "1\n2\n3\n4\n5\n6\n", S, MaxRows, false},
+      {"pairs run out", "1\n2\n3\n", S, MaxRows, false},
+      {"NUL", std::string("1\n2\0\0003\n4\n", 10), H, MaxRows, false},
+      {"Ctrl-Z",
+       "1\n2\n3\x1a"
+       "9\n",
+       H, MaxRows, false},
+      {"CR line ends", "1\r2\r\n3\r4\n", H, MaxRows, false},
+      {"a long line", std::string(30000, '7') + "\n2\n", H, MaxRows, false},
+      {"a line too long", std::string(40000, '7') + "\n2\n", H, MaxRows, false},
+      {"lines of no number", "abc\n1\nx y\n2\n", H, MaxRows, false},
+      {"a field that fails", "1\n1e99\n2\n", H, MaxRows, false},
+      {"a header", "name\n1\n2\n", H, MaxRows, true},
+      {"many rows", plainRows, H, ReadOptions::AllRows, false},
+      {"many rows, a blank line and more", plainRows + "\n" + plainRows, S, ReadOptions::AllRows, false},
+      {"many rows past -n", plainRows, H, 30000, false},
+  };
+  for (const PipeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::MemoryFiles disk;
+    disk.add("data.txt", c.bytes);
+    RunState fromFile;
+    fromFile.fileName = "data.txt";
+    fromFile.reading.rowLimit = c.rows;
+    fromFile.reading.header = c.header;
+    const std::string fileWords = describeLoad(fromFile, c.kind, disk);
+
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    std::thread producer([&] {
+      for (std::size_t at = 0; at < c.bytes.size(); at += 1000) {
+        const std::string_view chunk = std::string_view(c.bytes).substr(at, 1000);
+        if (::write(fds[1], chunk.data(), chunk.size()) < 0) break;
+      }
+      ::close(fds[1]);
+    });
+    StandardInputOpener files(disk, fds[0]);
+    RunState fromPipe;
+    fromPipe.fileName = "-";
+    fromPipe.reading = fromFile.reading;
+    const std::string pipeWords = describeLoad(fromPipe, c.kind, files);
+    char rest[4096];
+    while (::read(fds[0], rest, sizeof rest) > 0) {
+    }
+    producer.join();
+    ::close(fds[0]);
+    EXPECT_EQ(pipeWords, fileWords);
+  }
 }
 
 TEST(DataFromStandardInput, OnlyForTheNameDashAndInputThatIsNoTerminal) {
