@@ -114,9 +114,11 @@ TEST_F(StandardInput, AnEndlessLineIsRefusedAsTooLong) {
 // Everything a reading gives, as words to compare.
 std::string describeLoad(RunState& state, PlotKind kind, FileOpener& files) {
   std::string words;
+  bool read = false;
   try {
     loadData(state, kind, files);
     words = "read";
+    read = true;
   } catch (const Failure& failure) {
     words = "failed " + std::to_string(static_cast<int>(failure.number())) + " " + std::string(failure.detail());
   }
@@ -125,7 +127,8 @@ std::string describeLoad(RunState& state, PlotKind kind, FileOpener& files) {
            std::to_string(place.field) + "/" + place.text + "/" + std::to_string(place.numbersRead);
   words += " rows " + std::to_string(state.data.rowCount) + " over " + std::to_string(state.data.overLimit) +
            " line [" + state.lineText + "]";
-  for (int row = 1; row <= state.data.rowCount; ++row) {
+  // The values are the rows' only once all are read.
+  for (int row = 1; read && row <= state.data.rowCount; ++row) {
     words += " " + std::to_string(state.data.xColumn[row]);
     if (plotKindInfo(kind).columnsPerRow > 1) words += "," + std::to_string(state.data.yColumn[row]);
   }
@@ -143,6 +146,7 @@ struct PipeCase {
   PlotKind kind;
   std::size_t rows;  // -n
   bool header;
+  std::size_t memory = ReadOptions{}.memoryBudget;
 };
 
 // A pipe of the same bytes reads as the file does, in every result, though
@@ -173,6 +177,10 @@ TEST(StandardInputAsAFile, EveryResultIsTheFilesOfTheSameBytes) {
       {"many rows", plainRows, H, ReadOptions::AllRows, false},
       {"many rows, a blank line and more", plainRows + "\n" + plainRows, S, ReadOptions::AllRows, false},
       {"many rows past -n", plainRows, H, 30000, false},
+      // The value pass fails long before the counting pass fills the
+      // memory: the file's counting pass fails first.
+      {"a failing field, then more rows than the memory holds", "1\n1e99\n" + plainRows, H, ReadOptions::AllRows, false,
+       4 * 30000},
   };
   for (const PipeCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -182,6 +190,7 @@ TEST(StandardInputAsAFile, EveryResultIsTheFilesOfTheSameBytes) {
     fromFile.fileName = "data.txt";
     fromFile.reading.rowLimit = c.rows;
     fromFile.reading.header = c.header;
+    fromFile.reading.memoryBudget = c.memory;
     const std::string fileWords = describeLoad(fromFile, c.kind, disk);
 
     int fds[2];
