@@ -42,10 +42,14 @@ void checkColumnsFit(const ReadOptions& options, PlotKind kind) {
 // so a read's failure or a wait comes where a file's counting pass meets
 // it; the value pass, reaching the last block read, has the counting pass
 // count on. The passes stand at most a line apart (the line rule refuses
-// a line longer than MaxTextLength), so a few blocks are kept at most.
+// a line longer than MaxTextLength), so a few blocks are kept at most; only
+// a header, passed over however long, could need more: past a fixed buffer
+// its bytes take memory as rows do.
 class OnePassBlocks {
  public:
-  OnePassBlocks(ByteSource& source, const DataSet& data) : source_(source), data_(data) {}
+  static constexpr std::size_t FixedBuffer = std::size_t{1} << 20;
+  OnePassBlocks(ByteSource& source, const DataSet& data, const RowLimit& limit)
+      : source_(source), data_(data), limit_(limit) {}
   ByteSource& counting() { return counting_; }
   ByteSource& values() { return values_; }
   void countWith(RowCounter& counter) { counter_ = &counter; }
@@ -80,7 +84,12 @@ class OnePassBlocks {
         ended_ = true;
         return {};
       }
+      const std::size_t rows = limit_.rowBytes * static_cast<std::size_t>(data_.rowCount);
+      if (held_ + block.size() > FixedBuffer && held_ + block.size() - FixedBuffer > limit_.memory - rows) {
+        raiseRowsFill(limit_, RowLimit::Past::Memory, data_.rowCount);
+      }
       blocks_.emplace_back(block);
+      held_ += block.size();
     }
     const std::string_view block = blocks_[pass.next - first_];
     ++pass.next;
@@ -96,6 +105,7 @@ class OnePassBlocks {
     const std::size_t values = values_.done ? Past : values_.next == 0 ? 0 : values_.next - 1;
     const std::size_t keep = std::min({counting, values, front()});
     while (first_ < keep) {
+      held_ -= blocks_.front().size();
       blocks_.pop_front();
       ++first_;
     }
@@ -107,7 +117,9 @@ class OnePassBlocks {
   Pass counting_{*this, true};
   Pass values_{*this, false};
   std::deque<std::string> blocks_;
+  const RowLimit& limit_;
   std::size_t first_ = 0;  // the index of blocks_.front()
+  std::size_t held_ = 0;   // the bytes of blocks_
   bool ended_ = false;
 };
 
@@ -116,7 +128,7 @@ class OnePassBlocks {
 // counted, as the counting pass's failures come first from a file.
 void readOnce(RunState& state, PlotKind kind, ByteSource& file, NoteRecorder& notes, const RowLimit& limit) {
   const ReadOptions& options = state.reading;
-  OnePassBlocks blocks(file, state.data);
+  OnePassBlocks blocks(file, state.data, limit);
   Tokenizer countIn(blocks.counting());
   Tokenizer valueIn(blocks.values());
   RowCounter counter(countIn, state.data, state.lineText, notes, options, limit);

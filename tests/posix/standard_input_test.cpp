@@ -216,6 +216,32 @@ TEST(StandardInputAsAFile, EveryResultIsTheFilesOfTheSameBytes) {
   }
 }
 
+// A header is passed over however long; from a pipe its bytes beyond a
+// fixed buffer take memory as rows do, so an endless one is refused.
+TEST_F(StandardInput, AnEndlessHeaderIsRefusedWithinTheMemoryARunMayUse) {
+  StandardInputOpener files(disk, fds_[0]);
+  constexpr std::size_t Blocks = 64;  // 4 MB: the buffer and the budget, and more
+  std::thread producer([this] {
+    const std::string block(64 * 1024, 'a');
+    for (std::size_t i = 0; i < Blocks; ++i) send(block);
+    endInput();
+  });
+  RunState state;
+  state.fileName = "-";
+  state.reading.header = true;
+  state.reading.memoryBudget = std::size_t{1} << 20;
+  try {
+    loadData(state, PlotKind::Histogram, files);
+    ADD_FAILURE() << "no failure";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.number(), FailureNumber::OutOfMemory);
+  }
+  char rest[64 * 1024];
+  while (::read(fds_[0], rest, sizeof rest) > 0) {
+  }
+  producer.join();
+}
+
 TEST(DataFromStandardInput, OnlyForTheNameDashAndInputThatIsNoTerminal) {
   int pipeFds[2];
   ASSERT_EQ(::pipe(pipeFds), 0);
