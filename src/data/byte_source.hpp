@@ -44,9 +44,9 @@ class FileOpener {
   // The same file to be read in pieces, or nullptr where it cannot be (not
   // a regular file, standard input): it is then read by open alone.
   virtual std::unique_ptr<FilePieces> openPieces(const std::string& /*name*/) { return nullptr; }
-  // Whether the opener keeps every byte a first pass over the name reads,
-  // for a second (standard input): those bytes then take memory as rows do.
-  virtual bool keepsWhatIsRead(const std::string& /*name*/) const { return false; }
+  // Whether the name can be read only once (standard input): its passes
+  // then go together over one opening.
+  virtual bool readsOnce(const std::string& /*name*/) const { return false; }
 };
 
 }  // namespace hiscat

@@ -1,5 +1,9 @@
 #include "data/loader.hpp"
 
+#include <algorithm>
+#include <cstddef>
+#include <deque>
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -33,8 +37,115 @@ void checkColumnsFit(const ReadOptions& options, PlotKind kind) {
   raiseFailure(FailureNumber::IllegalFunctionCall, std::move(words));
 }
 
-// A source that can hold no more (standard input keeping its bytes within
-// the budget): said with the rows read so far.
+// The blocks of a source read once, given to the counting pass and to the
+// value pass each as a source of its own: a block is kept only while one
+// pass has yet to read it. Only the counting pass reads on while it counts,
+// so a read's failure or a wait comes where a file's counting pass meets
+// it; the value pass, reaching the last block read, has the counting pass
+// count on. The passes stand at most a line apart (the line rule refuses
+// a line longer than MaxTextLength), so a few blocks are kept at most; only
+// a header, passed over however long, could need more: past a fixed buffer
+// its bytes take memory as rows do.
+class OnePassBlocks {
+ public:
+  static constexpr std::size_t FixedBuffer = std::size_t{1} << 20;
+  OnePassBlocks(ByteSource& source, const DataSet& data, const RowLimit& limit)
+      : source_(source), data_(data), limit_(limit) {}
+  ByteSource& counting() { return counting_; }
+  ByteSource& values() { return values_; }
+  void countWith(RowCounter& counter) { counter_ = &counter; }
+  // The value pass reads no more (it ended or failed).
+  void valuesDone() {
+    values_.done = true;
+    release();
+  }
+
+ private:
+  struct Pass final : ByteSource {
+    Pass(OnePassBlocks& blocks, bool counting) : all(blocks), counts(counting) {}
+    std::string_view nextBlock() override { return all.nextFor(*this); }
+    OnePassBlocks& all;
+    bool counts;
+    bool done = false;
+    std::size_t next = 0;  // the index of the block it reads next
+  };
+
+  std::size_t front() const { return first_ + blocks_.size(); }
+
+  std::string_view nextFor(Pass& pass) {
+    if (!pass.counts) {
+      while (pass.next == front() && counter_ != nullptr && !counter_->done()) {
+        counter_->countTo(data_.rowCount + 1);
+      }
+    }
+    if (pass.next == front()) {
+      if (ended_) return {};
+      const std::string_view block = source_.nextBlock();
+      if (block.empty()) {
+        ended_ = true;
+        return {};
+      }
+      const std::size_t rows = limit_.rowBytes * static_cast<std::size_t>(data_.rowCount);
+      if (held_ + block.size() > FixedBuffer && held_ + block.size() - FixedBuffer > limit_.memory - rows) {
+        raiseRowsFill(limit_, RowLimit::Past::Memory, data_.rowCount);
+      }
+      blocks_.emplace_back(block);
+      held_ += block.size();
+    }
+    const std::string_view block = blocks_[pass.next - first_];
+    ++pass.next;
+    release();
+    return block;
+  }
+
+  // Drops the blocks both passes are past: each keeps the one it reads.
+  void release() {
+    constexpr std::size_t Past = std::numeric_limits<std::size_t>::max();
+    const bool countingDone = counter_ != nullptr && counter_->done();
+    const std::size_t counting = countingDone || counting_.next == 0 ? Past : counting_.next - 1;
+    const std::size_t values = values_.done ? Past : values_.next == 0 ? 0 : values_.next - 1;
+    const std::size_t keep = std::min({counting, values, front()});
+    while (first_ < keep) {
+      held_ -= blocks_.front().size();
+      blocks_.pop_front();
+      ++first_;
+    }
+  }
+
+  ByteSource& source_;
+  const DataSet& data_;
+  RowCounter* counter_ = nullptr;
+  Pass counting_{*this, true};
+  Pass values_{*this, false};
+  std::deque<std::string> blocks_;
+  const RowLimit& limit_;
+  std::size_t first_ = 0;  // the index of blocks_.front()
+  std::size_t held_ = 0;   // the bytes of blocks_
+  bool ended_ = false;
+};
+
+// Both passes over one opening of a source read once. The value pass asks
+// for the rows as it goes; a failure of its own comes only once the rows are
+// counted, as the counting pass's failures come first from a file.
+void readOnce(RunState& state, PlotKind kind, ByteSource& file, NoteRecorder& notes, const RowLimit& limit) {
+  const ReadOptions& options = state.reading;
+  OnePassBlocks blocks(file, state.data, limit);
+  Tokenizer countIn(blocks.counting());
+  Tokenizer valueIn(blocks.values());
+  RowCounter counter(countIn, state.data, state.lineText, notes, options, limit);
+  blocks.countWith(counter);
+  try {
+    readValues(valueIn, state.data, kind, notes, options, &counter);
+  } catch (...) {
+    blocks.valuesDone();
+    counter.countTo(std::numeric_limits<int>::max());
+    throw;
+  }
+  blocks.valuesDone();
+}
+
+// A source that can hold no more (the rows within the budget): said with
+// the rows read so far.
 template <typename Pass>
 void withinMemory(const DataSet& data, const RowLimit& limit, Pass pass) {
   try {
@@ -58,6 +169,12 @@ void readPasses(RunState& state, PlotKind kind, FileOpener& files, NoteRecorder&
         return;
       }
     }
+  }
+  if (options.readsTwice() && files.readsOnce(state.fileName)) {
+    return withinMemory(state.data, limit, [&] {
+      const std::unique_ptr<ByteSource> file = files.open(state.fileName);
+      readOnce(state, kind, *file, notes, limit);
+    });
   }
   withinMemory(state.data, limit, [&] {
     const std::unique_ptr<ByteSource> file = files.open(state.fileName);
@@ -88,6 +205,8 @@ void lookForRoundedAlike(RunState& state, PlotKind kind, FileOpener& files) {
   }
   // A table's pass has told already.
   if (!alike || data.rowCount < 2 || state.reading.byColumns()) return;
+  // A source read once told it as it was read.
+  if (files.readsOnce(state.fileName)) return;
   ExactValues exact;
   DataSet again;
   std::string lineText;
@@ -102,7 +221,7 @@ void lookForRoundedAlike(RunState& state, PlotKind kind, FileOpener& files) {
     }
     const std::unique_ptr<ByteSource> file = files.open(state.fileName);
     Tokenizer in(*file);
-    readValues(in, again, kind, none, options, &exact);
+    readValues(in, again, kind, none, options, nullptr, &exact);
   } catch (const Failure&) {
     // A file changed since, or standard input read once: the values are
     // told as they were read.
@@ -142,8 +261,7 @@ void loadData(RunState& state, PlotKind kind, FileOpener& files) {
   const ReadOptions& options = state.reading;
   NoteRecorder notes(&state.dataNotes);
   if (options.byColumns()) checkColumnsFit(options, kind);
-  RowLimit limit = rowLimitOf(options, kind);
-  limit.bytesHeld = options.readsTwice() && files.keepsWhatIsRead(state.fileName);
+  const RowLimit limit = rowLimitOf(options, kind);
   // The notes so far are decided at a failure too, with where it stood.
   try {
     readPasses(state, kind, files, notes, limit);

@@ -22,9 +22,9 @@ namespace {
 // ---- What the passes share --------------------------------------------------
 
 // With -H the first line is no row: it is passed over, however long.
-void skipHeader(Tokenizer& in, const ReadOptions& options, NoteRecorder& notes) {
+void skipHeader(Tokenizer& in, const ReadOptions& options, NoteRecorder& notes, ReadPlace& place) {
   if (!options.header || in.atEnd()) return;
-  notes.place().line = in.line();
+  place.line = in.line();
   in.skipLine();
   notes.headerRead();
 }
@@ -342,57 +342,104 @@ RowLimit rowLimitOf(const ReadOptions& options, PlotKind kind) {
   return limit;
 }
 
-void countRows(Tokenizer& in, DataSet& data, std::string& lineText, NoteRecorder& notes, const ReadOptions& options,
-               const RowLimit& limit) {
-  data.rowCount = 0;
-  data.overLimit = 0;
-  ReadPlace& place = notes.place();
-  place = ReadPlace{.countingPass = true};
-  skipHeader(in, options, notes);
-  std::string_view last;
-  for (;;) {
-    const int lineNumber = in.line();
-    place.line = lineNumber;
-    const Token line = in.nextLine();
-    if (line.kind == Token::Kind::End) break;
-    last = line.text;
-    if (isBlankLine(line.text)) return stopAtBlankLine(in, line.text, lineNumber, lineText, notes);
-    if (lineNumber == 1 && notes.wanted() && !lineHoldsNumber(line.text, std::nullopt)) {
-      notes.firstLineHoldsNoNumber();
-    }
-    if (data.rowCount == limit.rows) {
-      lineText.assign(line.text);
-      return stopAtLimit(limit, data, lineNumber, notes);
-    }
-    // Once a block: the bytes kept and the rows they will fill.
-    if (limit.bytesHeld && in.bytesRead() > limit.memory - limit.rowBytes * static_cast<std::size_t>(data.rowCount)) {
-      raiseRowsFill(limit, RowLimit::Past::Memory, data.rowCount);
-    }
-    ++data.rowCount;
-    // Most rows need no look of their own; the first line was looked at above.
-    while (data.rowCount < limit.rows && in.nextPlainLine()) ++data.rowCount;
+RowCounter::RowCounter(Tokenizer& in, DataSet& data, std::string& lineText, NoteRecorder& notes,
+                       const ReadOptions& options, const RowLimit& limit)
+    : in_(in), data_(data), lineText_(lineText), notes_(notes), options_(options), limit_(limit) {}
+
+int RowCounter::countTo(int rows) {
+  try {
+    while (!done_ && (!started_ || data_.rowCount < rows)) step();
+  } catch (...) {
+    // The failure says where the counting stood, and it counts no more.
+    notes_.place() = place_;
+    done_ = true;
+    throw;
   }
-  // The last line read stays valid past the look that found the end.
-  lineText.assign(last);
+  return data_.rowCount;
 }
 
+void RowCounter::step() {
+  if (!started_) {
+    started_ = true;
+    data_.rowCount = 0;
+    data_.overLimit = 0;
+    place_ = ReadPlace{.countingPass = true};
+    skipHeader(in_, options_, notes_, place_);
+    return;
+  }
+  const int lineNumber = in_.line();
+  place_.line = lineNumber;
+  const Token line = in_.nextLine();
+  done_ = true;
+  if (line.kind == Token::Kind::End) {
+    // The last line read stays valid past the look that found the end.
+    lineText_.assign(last_);
+    return;
+  }
+  last_ = line.text;
+  if (isBlankLine(line.text)) return stopAtBlankLine(in_, line.text, lineNumber, lineText_, notes_);
+  if (lineNumber == 1 && notes_.wanted() && !lineHoldsNumber(line.text, std::nullopt)) {
+    notes_.firstLineHoldsNoNumber();
+  }
+  if (data_.rowCount == limit_.rows) {
+    lineText_.assign(line.text);
+    return stopAtLimit(limit_, data_, lineNumber, notes_);
+  }
+  done_ = false;
+  ++data_.rowCount;
+  // Most rows need no look of their own; the first line was looked at above.
+  while (data_.rowCount < limit_.rows && in_.nextPlainLine()) ++data_.rowCount;
+}
+
+void countRows(Tokenizer& in, DataSet& data, std::string& lineText, NoteRecorder& notes, const ReadOptions& options,
+               const RowLimit& limit) {
+  RowCounter counter(in, data, lineText, notes, options, limit);
+  counter.countTo(std::numeric_limits<int>::max());
+  notes.place() = counter.place();
+}
+
+namespace {
+
+// Whether an axis's newest value is still its first one (it is looked at
+// after every row while that holds).
+bool stillAlike(const DataSet& data, bool pairs, int last) {
+  const auto alike = [&](const auto& column) { return column[last] == column[1]; };
+  return alike(data.xColumn) || (pairs && alike(data.yColumn));
+}
+
+}  // namespace
+
 void readValues(Tokenizer& in, DataSet& data, PlotKind kind, NoteRecorder& notes, const ReadOptions& options,
-                ExactValues* exact) {
-  const int count = data.rowCount;
+                RowCounter* counter, ExactValues* exact) {
   const bool pairs = plotKindInfo(kind).columnsPerRow > 1;
+  // The rows known so far, and at least `row` of them where there are.
+  const auto rowsTo = [&](int row) {
+    const int known = counter != nullptr ? counter->countTo(row) : data.rowCount;
+    data.xColumn.grow(known);
+    if (pairs) data.yColumn.grow(known);
+    return known;
+  };
+  int count = rowsTo(1);
   LineCount fields(notes, plotKindInfo(kind).columnsPerRow);
-  data.xColumn.grow(count);
-  if (pairs) data.yColumn.grow(count);
   notes.place() = ReadPlace{};
   if (options.header && !in.atEnd()) in.skipLine();
   TimeColumns times(options, kind);
   if (times.any()) {
+    // A time axis takes its rows all at once: every row is counted first.
+    count = rowsTo(std::numeric_limits<int>::max());
     readTimedRows(in, data, pairs, times, fields, notes, exact);
     fields.finish(in, count);
     return;
   }
+  // A source read once cannot be read again to tell values that round
+  // alike: while every value of an axis is its first one's, each is read by
+  // its text too.
+  ExactValues onePass;
+  const bool readOnce = counter != nullptr && exact == nullptr;
+  if (readOnce) exact = &onePass;
   int row = 1;
   while (row <= count) {
+    if (readOnce && exact != nullptr && row > 1 && !stillAlike(data, pairs, row - 1)) exact = nullptr;
     // Rows that are the rest of a line of plain numbers, the common file,
     // are taken a line at a time: the line's fields are the row's.
     const int firstLine = in.line();
@@ -410,12 +457,19 @@ void readValues(Tokenizer& in, DataSet& data, PlotKind kind, NoteRecorder& notes
       for (; row <= count && in.nextPlainNumber(x); ++row) data.xColumn[row] = x;
     }
     if (row != firstRow) fields.plainLinesRead(firstLine, row - firstRow);
-    if (row > count) break;
+    if (row > count) {
+      count = rowsTo(row);
+      continue;
+    }
     data.xColumn[row] = readField(in, fields, notes, exact, 0);
     if (pairs) data.yColumn[row] = readField(in, fields, notes, exact, 1);
     ++row;
+    if (row > count) count = rowsTo(row);
   }
   fields.finish(in, count);
+  if (readOnce) {
+    for (int k = 0; k < 2; ++k) data.roundedAlike[static_cast<std::size_t>(k)] = onePass.differ(k);
+  }
 }
 
 void readColumns(Tokenizer& in, DataSet& data, std::string& lineText, PlotKind kind, const ReadOptions& options,
@@ -441,7 +495,7 @@ void readColumns(Tokenizer& in, DataSet& data, std::string& lineText, PlotKind k
   std::string decimalScratch[2];
   ReadPlace& place = notes.place();
   place = ReadPlace{.countingPass = true};
-  skipHeader(in, options, notes);
+  skipHeader(in, options, notes, place);
   TableRecords records(in, options, place);
   std::string_view last;
   for (;;) {

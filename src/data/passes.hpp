@@ -5,6 +5,7 @@
 // the note recorder what it saw.
 
 #include <string>
+#include <string_view>
 
 #include "data/data_set.hpp"
 #include "data/exact_values.hpp"
@@ -23,9 +24,6 @@ struct RowLimit {
   int rows;
   Past past;
   std::size_t memory = 0;  // the budget, for its words
-  // The source keeps the bytes it gives for a second pass: they count
-  // against the budget, and so do the rows the second pass will hold.
-  bool bytesHeld = false;
   std::size_t rowBytes = sizeof(float);
 };
 RowLimit rowLimitOf(const ReadOptions& options, PlotKind kind);
@@ -33,16 +31,46 @@ RowLimit rowLimitOf(const ReadOptions& options, PlotKind kind);
 // Out of memory, with words that say which and that -n N reads fewer.
 [[noreturn]] void raiseRowsFill(const RowLimit& limit, RowLimit::Past past, int rows);
 
-// Sets rowCount, overLimit and lineText: the lines up to the first blank
-// one, at most limit.rows of them.
+// The counting pass a step at a time: it sets rowCount, overLimit and
+// lineText, the lines up to the first blank one, at most limit.rows of
+// them. Run beside the value pass over a source read once, it counts only
+// as far as the value pass asks. Where it stands is its own place, given to
+// the recorder when it fails.
+class RowCounter {
+ public:
+  RowCounter(Tokenizer& in, DataSet& data, std::string& lineText, NoteRecorder& notes, const ReadOptions& options,
+             const RowLimit& limit);
+  // Counts on until `rows` rows are counted or the rows end: the rows
+  // counted so far.
+  int countTo(int rows);
+  bool done() const { return done_; }
+  const ReadPlace& place() const { return place_; }
+
+ private:
+  void step();
+
+  Tokenizer& in_;
+  DataSet& data_;
+  std::string& lineText_;
+  NoteRecorder& notes_;
+  const ReadOptions& options_;
+  RowLimit limit_;
+  ReadPlace place_;
+  std::string_view last_;
+  bool started_ = false;
+  bool done_ = false;
+};
+
+// The counting pass at once, to the end of the rows.
 void countRows(Tokenizer& in, DataSet& data, std::string& lineText, NoteRecorder& notes, const ReadOptions& options,
                const RowLimit& limit);
 // Fills xColumn (and yColumn for a kind of two numbers a row) at
-// 1..rowCount from the fields in order, wherever their lines end. A time
-// axis's field that holds no time leaves its row out (rowCount is then the
-// rows kept). With exact, every value is read by its text and seen.
+// 1..rowCount from the fields in order, wherever their lines end: the rows
+// counted already, or, with a counter, those it counts as the values need.
+// A time axis's field that holds no time leaves its row out (rowCount is
+// then the rows kept). With exact, every value is read by its text and seen.
 void readValues(Tokenizer& in, DataSet& data, PlotKind kind, NoteRecorder& notes, const ReadOptions& options,
-                ExactValues* exact = nullptr);
+                RowCounter* counter = nullptr, ExactValues* exact = nullptr);
 // By columns: each line up to the first blank one is a row, x from field
 // options.xField and y from options.yField; a line lacking a field or whose
 // field holds no number (on a time axis: no time) is left out. Sets

@@ -18,7 +18,7 @@ class BreakCheckedFiles : public FileOpener {
   // The pieces' threads never touch the console: the loader's own thread
   // looks for the break key while it waits for them.
   std::unique_ptr<FilePieces> openPieces(const std::string& name) override;
-  bool keepsWhatIsRead(const std::string& name) const override { return files_.keepsWhatIsRead(name); }
+  bool readsOnce(const std::string& name) const override { return files_.readsOnce(name); }
 
  private:
   FileOpener& files_;

@@ -30,15 +30,9 @@ class ReadWait {
 };
 
 // Gives standard input for "-" and leaves every other name to `files`.
-// Standard input can be read only once. A table by columns is read in one
-// pass: its bytes go straight through and none is kept. A stream is read
-// twice (a counting pass, then a value pass): what the first pass read is
-// kept and given again, and only what a pass needs beyond it is read. NULs
-// are not kept, as reading drops them. The kept bytes are bounded by the
-// lines the run reads as rows or a header times the longest line, and by
-// the memory the run may use (reading.memoryBudget); past that the data is
-// refused as too much to hold (Out of memory), so an endless producer is
-// never read to its end.
+// Standard input can be read only once, so its bytes go straight through
+// and none is kept: each source opened over it reads on from where the
+// last stopped. The loader's passes go together over one opening.
 class StandardInputOpener final : public FileOpener {
  public:
   // Without a wait, reads block until the data comes.
@@ -49,7 +43,7 @@ class StandardInputOpener final : public FileOpener {
   std::unique_ptr<FilePieces> openPieces(const std::string& name) override {
     return name == "-" ? nullptr : files_.openPieces(name);
   }
-  bool keepsWhatIsRead(const std::string& name) const override;
+  bool readsOnce(const std::string& name) const override;
 
   struct Kept;
 
