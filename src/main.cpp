@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
   if (commandLine.table) {
     hiscat::PosixFileOpener tableFiles;
     const bool tableOnInput = hiscat::dataFromStandardInput(commandLine.file.bytes(), InputFd);
-    hiscat::StandardInputOpener tableInput(tableFiles, InputFd, commandLine.reading);
+    hiscat::StandardInputOpener tableInput(tableFiles, InputFd);
     hiscat::FileOpener& files = tableOnInput ? static_cast<hiscat::FileOpener&>(tableInput) : tableFiles;
     hiscat::TableRun run;
     try {
@@ -163,7 +163,7 @@ int main(int argc, char** argv) {
   hiscat::Console console(terminal);
   hiscat::PosixFileOpener diskFiles;
   BreakableDataWait dataWait(terminal, console);
-  hiscat::StandardInputOpener pipedFiles(diskFiles, InputFd, commandLine.reading, &dataWait);
+  hiscat::StandardInputOpener pipedFiles(diskFiles, InputFd, &dataWait);
   hiscat::FileOpener& files = dataOnInput ? static_cast<hiscat::FileOpener&>(pipedFiles) : diskFiles;
   try {
     hiscat::runProgram(console, files, commandLine, names);

@@ -98,7 +98,7 @@ int openControllingTerminal() {
   return fd;
 }
 
-StandardInputOpener::StandardInputOpener(FileOpener& files, int inputFd, const ReadOptions& /*reading*/, ReadWait* wait)
+StandardInputOpener::StandardInputOpener(FileOpener& files, int inputFd, ReadWait* wait)
     : files_(files), kept_(std::make_unique<Kept>(Kept{inputFd, wait, false, false, nullptr})) {}
 
 StandardInputOpener::~StandardInputOpener() = default;

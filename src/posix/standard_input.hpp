@@ -7,7 +7,6 @@
 #include <string>
 
 #include "data/byte_source.hpp"
-#include "data/read_options.hpp"
 
 namespace hiscat {
 
@@ -36,7 +35,7 @@ class ReadWait {
 class StandardInputOpener final : public FileOpener {
  public:
   // Without a wait, reads block until the data comes.
-  StandardInputOpener(FileOpener& files, int inputFd = 0, const ReadOptions& reading = {}, ReadWait* wait = nullptr);
+  StandardInputOpener(FileOpener& files, int inputFd = 0, ReadWait* wait = nullptr);
   ~StandardInputOpener() override;
   std::unique_ptr<ByteSource> open(const std::string& name) override;
   // Standard input is never read in pieces.

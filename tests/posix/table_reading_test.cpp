@@ -91,7 +91,7 @@ void loadFromStandardInput(Read& read, const Case& c) {
     ::close(fds[1]);
   });
   MemoryFiles disk;
-  StandardInputOpener files(disk, fds[0], c.options);
+  StandardInputOpener files(disk, fds[0]);
   load(read, c, files, "-");
   // What a reading that ended early left in the pipe, so the writer ends.
   char rest[4096];
